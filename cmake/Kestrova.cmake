@@ -1,0 +1,28 @@
+# Shared build settings and helpers for every Kestrova target.
+
+add_library(kestrova_options INTERFACE)
+target_compile_options(kestrova_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+if(KESTROVA_WERROR)
+  target_compile_options(kestrova_options INTERFACE -Werror)
+endif()
+if(KESTROVA_SANITIZE)
+  target_compile_options(kestrova_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(kestrova_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(kestrova_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
+
+# kestrova_tests(<folder> DEPS <targets...>)
+# One test executable per folder of tests/, every test labelled with the folder name.
+function(kestrova_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${folder} ${sources})
+  target_link_libraries(test_${folder} PRIVATE kestrova_options kestrova_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(test_${folder}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${folder} ENVIRONMENT "KESTROVA_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;KESTROVA_DATA=${CMAKE_SOURCE_DIR}/data"
+    TEST_PREFIX "${folder}.")
+endfunction()

@@ -1,0 +1,30 @@
+#pragma once
+// Everything the command line can ask of one run of the game.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct AppOptions {
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::filesystem::path> saveDir;
+    bool headless = false;
+    std::string scene;                    // empty: the first scene of the game
+    std::optional<int> frames;            // stop after this many frames
+    std::optional<double> seconds;        // stop after this much game-loop time
+    std::optional<uint64_t> seed;
+    std::optional<std::string> now;       // ISO-8601 UTC start time of the clock
+    std::optional<int> level;             // play this level directly
+    bool autopilot = false;
+    bool offline = false;
+    std::optional<std::filesystem::path> recordInputs;
+    std::optional<std::filesystem::path> replayInputs;
+    std::optional<std::filesystem::path> telemetry;
+    std::optional<std::filesystem::path> screenshot;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool benchmark = false;
+    bool verbose = false;
+};

@@ -1,0 +1,84 @@
+#include "app/Session.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "content/Content.h"
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+
+using namespace engine;
+
+GameSession::GameSession(AppOptions options) : options_(std::move(options)) {}
+
+GameSession::~GameSession() {
+    Engine::Reset();
+    Prefs::Close();
+}
+
+bool GameSession::Start(std::string& error) {
+    Debug::SetVerbose(options_.verbose);
+    try {
+        Paths::SetDataDir(Paths::ResolveDataDir(options_.dataDir));
+        Paths::SetSaveDir(Paths::ResolveSaveDir(options_.saveDir));
+    } catch (const std::exception& ex) {
+        error = ex.what();
+        return false;
+    }
+    try {
+        Prefs::Open(Paths::SaveDir());
+    } catch (const std::exception& ex) {
+        error = fmt::format("cannot open the save store in {}: {}", Paths::SaveDir().string(), ex.what());
+        return false;
+    }
+    if (options_.now) {
+        auto t = Clock::ParseIso8601(*options_.now);
+        if (!t) {
+            error = fmt::format("--now: '{}' is not an ISO-8601 time such as 2027-01-02T00:01:00Z", *options_.now);
+            return false;
+        }
+        Clock::SetFixed(*t);
+        clockFixed_ = true;
+    }
+    // Headless runs repeat exactly: a fixed seed unless one is given.
+    uint64_t seed = options_.seed ? *options_.seed : (options_.headless ? 1u : std::random_device{}());
+    Random::InitState(seed);
+
+    Engine::Reset();
+    content::RegisterContent();
+    std::string first = options_.scene;
+    if (first.empty()) first = content::FirstSceneName();
+    if (!SceneManager::Exists(first)) {
+        error = fmt::format("--scene: there is no scene named '{}'", first);
+        return false;
+    }
+    SceneManager::LoadSceneImmediate(first);
+    return true;
+}
+
+bool GameSession::Frame(float dt) {
+    if (options_.frames && frames_ >= *options_.frames) return false;
+    if (options_.seconds && seconds_ + 1e-9 >= *options_.seconds) return false;
+    Engine::Tick(dt);
+    if (clockFixed_) Clock::Advance(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(dt)));
+    ++frames_;
+    seconds_ += dt;
+    return true;
+}
+
+int GameSession::Finish() {
+    std::printf("%s\n", fmt::format(R"({{"scene":"{}","frames":{},"seconds":{:.3f},"gameTime":{:.3f}}})",
+                                    SceneManager::GetActiveScene().name(), frames_, seconds_, Time::time)
+                            .c_str());
+    std::fflush(stdout);
+    return 0;
+}

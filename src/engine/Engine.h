@@ -1,0 +1,30 @@
+#pragma once
+// The frame loop. One Tick runs, in order: input, fixed steps (FixedUpdate, scene systems such
+// as physics with their trigger and collision callbacks), Update, sequences and delayed calls,
+// tweens, LateUpdate, drawing, end-of-frame sequences, the destroy queue and a pending scene load.
+
+#include <functional>
+
+namespace engine {
+
+class Engine {
+public:
+    // Back ends hook in here: the input source writes InputWriter::State(), the renderer draws.
+    static inline std::function<void()> inputHook;
+    static inline std::function<void()> drawHook;
+    // Runs after every fixed step (telemetry, recordings).
+    static inline std::function<void()> afterFixedStepHook;
+
+    static void Tick(float unscaledDeltaSeconds);
+    // Tears everything down: scenes (also the persistent one), sequences, delayed calls,
+    // tweens, time and input. The scene registry stays.
+    static void Reset();
+    // Notifies every component (application sent to background and back).
+    static void ApplicationPause(bool paused);
+
+    // Counts for tests and benchmarks.
+    static size_t RunningSequenceCount();
+    static size_t PendingInvokeCount();
+};
+
+}  // namespace engine

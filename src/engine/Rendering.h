@@ -1,0 +1,105 @@
+#pragma once
+// What the renderer draws, described without any graphics API: meshes built from primitives,
+// materials, cameras and the light. The renderer in src/render reads these; headless runs
+// never draw but still answer visibility questions.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+struct Mesh {
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<uint32_t> indices;  // triangles, clockwise seen from outside
+    Bounds bounds;
+
+    void RecalculateBounds();
+    // Primitives centred on the origin unless noted.
+    static std::shared_ptr<const Mesh> Box(Vector3 size);
+    // A ramp: a wedge rising along +Z from height 0 at z = -size.z/2 to size.y at +size.z/2,
+    // its base on y = 0.
+    static std::shared_ptr<const Mesh> Wedge(Vector3 size);
+    // Along the Y axis.
+    static std::shared_ptr<const Mesh> Cylinder(float radius, float height, int segments = 16);
+    static std::shared_ptr<const Mesh> Sphere(float radius, int segments = 12);
+    // In the XZ plane, ring radius and tube radius.
+    static std::shared_ptr<const Mesh> Torus(float radius, float tube, int segments = 16, int sides = 8);
+    // Flat square in the XZ plane facing up.
+    static std::shared_ptr<const Mesh> Plane(float sizeX, float sizeZ);
+    // A curved road: an arc of `degrees` turning right (positive) or left (negative) around a
+    // centre at (radius, 0, 0), starting at the origin heading +Z, `width` wide, `thickness`
+    // deep, its top face at y = 0.
+    static std::shared_ptr<const Mesh> Arc(float radius, float degrees, float width, float thickness,
+                                           int segments = 12);
+};
+
+struct Material {
+    Color color = Color::white();
+    Color emission = Color::black();
+    bool transparent = false;  // alpha blending with color.a
+    bool unlit = false;
+};
+
+class MeshRenderer : public Component {
+public:
+    MeshRenderer() = default;
+    MeshRenderer(std::shared_ptr<const Mesh> m, Material mat) : mesh(std::move(m)), material(mat) {}
+    std::shared_ptr<const Mesh> mesh;
+    Material material;
+    bool castShadows = true;
+    // World-space box around the mesh.
+    Bounds worldBounds() const;
+    // True when any enabled camera of the scene sees the mesh's bounds.
+    bool isVisible() const;
+};
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.0f;
+    float depth = 0.0f;         // cameras draw in increasing depth
+    Color backgroundColor{0.45f, 0.65f, 0.9f, 1.0f};
+    bool clearDepthOnly = false;
+    // Part of the screen this camera draws to, 0..1.
+    Rect viewport{0, 0, 1, 1};
+
+    // Screen aspect as the window reports it (Input::screenWidth / screenHeight).
+    float aspect() const;
+    Matrix4x4 projectionMatrix() const;
+    Matrix4x4 worldToCameraMatrix() const;
+    // Pixels from the bottom-left corner; z is the distance in front of the camera.
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    bool SeesBounds(const Bounds& worldBounds) const;
+
+    // The enabled camera tagged "MainCamera", else the first enabled camera.
+    static Camera* main();
+    static std::vector<Camera*> allCameras();
+};
+
+class Light : public Component {
+public:
+    Color color{1.0f, 0.96f, 0.9f, 1.0f};
+    float intensity = 1.0f;  // directional light; shines along the object's forward
+};
+
+// Scene-wide look, set by the scene builders.
+struct RenderSettings {
+    static inline Color ambientLight{0.45f, 0.47f, 0.55f, 1.0f};
+    static inline Color skyTop{0.25f, 0.45f, 0.85f, 1.0f};
+    static inline Color skyHorizon{0.75f, 0.85f, 0.95f, 1.0f};
+    static inline bool fog = true;
+    static inline Color fogColor{0.75f, 0.85f, 0.95f, 1.0f};
+    static inline float fogStart = 150.0f;
+    static inline float fogEnd = 600.0f;
+    // Resolution scaling factor of the chosen quality level (1 = full resolution).
+    static inline float resolutionScale = 1.0f;
+    static inline int qualityLevel = 2;
+};
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+# Runs a command and checks its exit status and how many lines it wrote to stderr.
+#   cmake -DCMD="a;b;c" -DEXPECT=2 [-DSTDERR_LINES=1] [-DSTDOUT_MATCH=regex] -P expect_exit.cmake
+string(REPLACE "|" ";" CMD "${CMD}")
+execute_process(COMMAND ${CMD} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL EXPECT)
+  message(FATAL_ERROR "exit status ${rc}, expected ${EXPECT}\nstdout: ${out}\nstderr: ${err}")
+endif()
+if(DEFINED STDERR_LINES)
+  string(REGEX MATCHALL "\n" newlines "${err}")
+  list(LENGTH newlines n)
+  if(NOT n EQUAL STDERR_LINES)
+    message(FATAL_ERROR "stderr has ${n} lines, expected ${STDERR_LINES}:\n${err}")
+  endif()
+endif()
+if(DEFINED STDOUT_MATCH AND NOT out MATCHES "${STDOUT_MATCH}")
+  message(FATAL_ERROR "stdout does not match ${STDOUT_MATCH}:\n${out}")
+endif()

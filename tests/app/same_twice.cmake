@@ -1,0 +1,10 @@
+# Runs a command twice and checks both runs print the same thing.
+string(REPLACE "|" ";" CMD "${CMD}")
+execute_process(COMMAND ${CMD} RESULT_VARIABLE rc1 OUTPUT_VARIABLE out1)
+execute_process(COMMAND ${CMD} RESULT_VARIABLE rc2 OUTPUT_VARIABLE out2)
+if(NOT rc1 EQUAL 0 OR NOT rc2 EQUAL 0)
+  message(FATAL_ERROR "exit status ${rc1} / ${rc2}")
+endif()
+if(NOT out1 STREQUAL out2)
+  message(FATAL_ERROR "runs differ:\n${out1}\n---\n${out2}")
+endif()

@@ -1,0 +1,53 @@
+#include "support/TestWorld.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include "engine/Prefs.h"
+
+namespace testing_support {
+
+TestWorld::TestWorld() {
+    engine::Engine::Reset();
+    engine::Prefs::OpenInMemory();
+}
+
+TestWorld::~TestWorld() {
+    engine::Engine::Reset();
+    engine::Prefs::Close();
+}
+
+void TestWorld::Load(const std::string& sceneName) { engine::SceneManager::LoadSceneImmediate(sceneName); }
+
+void TestWorld::Frame(float dt) { engine::Engine::Tick(dt); }
+
+void TestWorld::Frames(int count, float dt) {
+    for (int i = 0; i < count; ++i) engine::Engine::Tick(dt);
+}
+
+void TestWorld::Step(float seconds, float dt) {
+    int frames = static_cast<int>(std::ceil(seconds / dt - 1e-4f));
+    Frames(frames, dt);
+}
+
+TempDir::TempDir() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path_ = base / ("kestrova-test-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path FixturesDir() {
+    if (const char* env = std::getenv("KESTROVA_FIXTURES")) return env;
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+}
+
+}  // namespace testing_support
