@@ -9,10 +9,7 @@
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#if __has_include("engine/Tween.h")
 #include "engine/Tween.h"
-#define KESTROVA_HAVE_TWEENS 1
-#endif
 
 namespace engine {
 
@@ -506,9 +503,7 @@ void Engine::Tick(float unscaledDelta) {
     });
     runtime::RunSequences(false);
     runtime::RunInvokes();
-#ifdef KESTROVA_HAVE_TWEENS
     Tweens::Update(scaled, unscaledDelta);
-#endif
     ForEachLiveComponent([](Component& c) {
         if (EngineInternals::Started(c)) c.LateUpdate();
     });
@@ -522,9 +517,7 @@ void Engine::Reset() {
     accumulator = 0.0;
     SceneManager::Reset();
     runtime::ResetAll();
-#ifdef KESTROVA_HAVE_TWEENS
     Tweens::Clear();
-#endif
     Time::Reset();
     InputWriter::Reset();
     inputHook = nullptr;

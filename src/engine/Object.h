@@ -224,6 +224,8 @@ public:
     void set_tag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer = 0;
+    // Marks scenery that never moves (track pieces); the renderer may batch it.
+    bool isStatic = false;
 
     Transform& transform() const { return *transform_; }
     Scene& scene() const { return *scene_; }
