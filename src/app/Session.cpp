@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <random>
 
+#include "engine/InputRecording.h"
 #include "content/Content.h"
+#include "engine/Input.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -23,6 +25,19 @@ GameSession::GameSession(AppOptions options) : options_(std::move(options)) {}
 GameSession::~GameSession() {
     Engine::Reset();
     Prefs::Close();
+    if (telemetry_) std::fclose(telemetry_);
+}
+
+void GameSession::InputStep() {
+    if (backendInput_) backendInput_();
+    InputState& state = InputWriter::State();
+    if (replayer_) replayer_->Apply(Time::frameCount, state);
+    if (recorder_) recorder_->Capture(Time::frameCount, state);
+}
+
+void GameSession::WriteTelemetry() {
+    // One line per physics step; the level run adds the car and session fields.
+    std::fprintf(telemetry_, "{\"t\":%.4f}\n", Time::fixedTime);
 }
 
 bool GameSession::Start(std::string& error) {
@@ -54,6 +69,22 @@ bool GameSession::Start(std::string& error) {
     Random::InitState(seed);
 
     Engine::Reset();
+    try {
+        if (options_.replayInputs) replayer_ = std::make_unique<InputReplayer>(*options_.replayInputs);
+        if (options_.recordInputs) recorder_ = std::make_unique<InputRecorder>(*options_.recordInputs);
+    } catch (const std::exception& ex) {
+        error = ex.what();
+        return false;
+    }
+    if (options_.telemetry) {
+        telemetry_ = std::fopen(options_.telemetry->c_str(), "w");
+        if (!telemetry_) {
+            error = fmt::format("cannot write the telemetry file {}", options_.telemetry->string());
+            return false;
+        }
+        Engine::afterFixedStepHook = [this] { WriteTelemetry(); };
+    }
+    Engine::inputHook = [this] { InputStep(); };
     content::RegisterContent();
     std::string first = options_.scene;
     if (first.empty()) first = content::FirstSceneName();

@@ -12,6 +12,8 @@
 
 #include "engine/Input.h"
 
+namespace engine {
+
 class InputRecorder {
 public:
     // Throws std::runtime_error when the file cannot be created.
@@ -20,11 +22,11 @@ public:
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
     // Writes the current state when it differs from the last one written.
-    void Capture(int frame, const engine::InputState& state);
+    void Capture(int frame, const InputState& state);
 
 private:
     std::FILE* out_ = nullptr;
-    engine::InputState last_;
+    InputState last_;
     bool any_ = false;
 };
 
@@ -33,11 +35,13 @@ public:
     // Throws std::runtime_error with the file name and line number on a bad recording.
     explicit InputReplayer(const std::filesystem::path& file);
     // Writes the state recorded for this frame (or the last earlier one) into `state`.
-    void Apply(int frame, engine::InputState& state) const;
+    void Apply(int frame, InputState& state) const;
     int lastFrame() const { return frames_.empty() ? 0 : frames_.rbegin()->first; }
 
 private:
-    std::map<int, engine::InputState> frames_;
+    std::map<int, InputState> frames_;
 };
 
-std::string InputStateToJson(int frame, const engine::InputState& state);
+std::string InputStateToJson(int frame, const InputState& state);
+
+}  // namespace engine
