@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Sequence.h"
 
 namespace engine {
 
@@ -20,7 +21,6 @@ class Transform;
 class Scene;
 class Collider;
 struct Collision;
-class Sequence;
 struct SequenceHandle {
     uint64_t id = 0;
     explicit operator bool() const { return id != 0; }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Templates.h"
+
 namespace engine {
 
 // Text resources from the data folder (Paths::DataDir()).
@@ -19,6 +21,9 @@ public:
     // Text registered in memory wins over the files, until ClearOverrides (tests).
     static void SetTextOverride(std::string name, std::string text);
     static void ClearOverrides();
+
+    // The template registered under this path ("GameItem/Coin"), or null.
+    static const Template* LoadTemplate(std::string_view path) { return Templates::Load(path); }
 
     // Whether the name stays inside the data folder.
     static bool IsSafeName(std::string_view name);

@@ -240,3 +240,49 @@ TEST(Lookup, GetComponentInParentAndChildrenAndFindObjectOfType) {
     EXPECT_EQ(FindObjectOfType<Marker>(), root->GetComponent<Marker>());
     EXPECT_EQ(root->transform().Find("Child/Grand"), &grandchild->transform());
 }
+
+#include "engine/Tween.h"
+
+namespace {
+
+// Notes where in the frame each kind of work runs.
+class PhaseProbe : public Component {
+public:
+    void Start() override {
+        StartSequence(Step());
+        Invoke([] { journal->push_back("invoke"); }, 0.015f);  // due in the second frame
+        float v = 0;
+        Tweens::Float([v]() { return v; }, [](float) { journal->push_back("tween"); }, 1.0f, 1.0f);
+        StartSequence(AtEnd());
+    }
+    void Update() override { journal->push_back("update"); }
+    void LateUpdate() override { journal->push_back("late"); }
+    void OnDestroy() override { journal->push_back("destroy"); }
+
+private:
+    Sequence Step() {
+        co_await NextFrame();
+        journal->push_back("sequence");
+    }
+    Sequence AtEnd() {
+        co_await NextFrame();
+        co_await EndOfFrame();
+        journal->push_back("endOfFrame");
+        Destroy(&gameObject());
+    }
+};
+
+}  // namespace
+
+TEST_F(Journaled, WorkRunsInTheFrameOrder) {
+    SceneManager::Register("Next", [](Scene&) { journal->push_back("load"); });
+    GameObject::Create("P")->AddComponent<PhaseProbe>();
+    world.Frame(0.01f);  // Start; everything is scheduled
+    log.clear();
+    engine::Engine::drawHook = [] { journal->push_back("draw"); };
+    SceneManager::LoadScene("Next");
+    world.Frame(0.01f);
+    EXPECT_EQ(log, (std::vector<std::string>{"update", "sequence", "invoke", "tween", "late", "draw", "endOfFrame",
+                                             "destroy", "load"}));
+    SceneManager::ClearRegistry();
+}
