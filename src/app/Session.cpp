@@ -17,6 +17,8 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "platform/MainThread.h"
+#include "platform/Reachability.h"
 
 using namespace engine;
 
@@ -85,6 +87,7 @@ bool GameSession::Start(std::string& error) {
         Engine::afterFixedStepHook = [this] { WriteTelemetry(); };
     }
     Engine::inputHook = [this] { InputStep(); };
+    platform::Reachability::SetOffline(options_.offline);
     content::RegisterContent();
     std::string first = options_.scene;
     if (first.empty()) first = content::FirstSceneName();
@@ -99,6 +102,8 @@ bool GameSession::Start(std::string& error) {
 bool GameSession::Frame(float dt) {
     if (options_.frames && frames_ >= *options_.frames) return false;
     if (options_.seconds && seconds_ + 1e-9 >= *options_.seconds) return false;
+    // Answers from services on other threads reach the game between frames.
+    platform::MainThreadDispatcher::Drain();
     Engine::Tick(dt);
     if (clockFixed_) Clock::Advance(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(dt)));
     ++frames_;

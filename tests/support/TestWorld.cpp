@@ -4,14 +4,18 @@
 #include <cstdlib>
 #include <random>
 
+#include "engine/Paths.h"
 #include "engine/Prefs.h"
 
 namespace testing_support {
 
-TestWorld::TestWorld() {
+TestWorld::TestWorld() : saveDir_(std::make_unique<TempDir>()) {
     engine::Engine::Reset();
+    engine::Paths::SetSaveDir(saveDir_->path());
     engine::Prefs::OpenInMemory();
 }
+
+const std::filesystem::path& TestWorld::saveDir() const { return saveDir_->path(); }
 
 TestWorld::~TestWorld() {
     engine::Engine::Reset();

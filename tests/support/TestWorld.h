@@ -6,6 +6,7 @@
 //   w.Step(1.5f);
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/Engine.h"
@@ -14,6 +15,10 @@
 
 namespace testing_support {
 
+class TempDir;
+
+// Every test world has its own empty save folder, so nothing a test saves or logs reaches the
+// developer's own save folder.
 class TestWorld {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
@@ -28,6 +33,11 @@ public:
     void Frames(int count, float dt = kFrame);
     // Runs whole frames until at least `seconds` of real time have passed.
     void Step(float seconds, float dt = kFrame);
+
+    const std::filesystem::path& saveDir() const;
+
+private:
+    std::unique_ptr<TempDir> saveDir_;
 };
 
 // A fresh empty folder under the system temp folder, removed with the object.
