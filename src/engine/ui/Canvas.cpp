@@ -1,0 +1,83 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Input.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+float Canvas::scaleFactor() const {
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScaleFactor > 0.0f ? constantScaleFactor : 1.0f;
+    float w = static_cast<float>(std::max(1, Input::screenWidth));
+    float h = static_cast<float>(std::max(1, Input::screenHeight));
+    float refW = referenceResolution.x > 0.0f ? referenceResolution.x : 1920.0f;
+    float refH = referenceResolution.y > 0.0f ? referenceResolution.y : 1080.0f;
+    // Blending in log space keeps the result symmetric: a screen twice as wide and half as
+    // high as the reference scales by 1 at a match of 0.5.
+    float logW = std::log2(w / refW);
+    float logH = std::log2(h / refH);
+    float match = Mathf::Clamp01(matchWidthOrHeight);
+    return std::exp2(logW + (logH - logW) * match);
+}
+
+Vector2 Canvas::canvasSize() const {
+    float s = scaleFactor();
+    return {static_cast<float>(std::max(1, Input::screenWidth)) / s,
+            static_cast<float>(std::max(1, Input::screenHeight)) / s};
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform().parent(); t; t = t->parent())
+        if (t->gameObject().GetComponent<Canvas>()) return false;
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+    Canvas* root = this;
+    for (Transform* t = transform().parent(); t; t = t->parent())
+        if (auto* c = t->gameObject().GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+int Canvas::effectiveSortingOrder() {
+    for (Transform* t = &transform(); t; t = t->parent())
+        if (auto* c = t->gameObject().GetComponent<Canvas>())
+            if (c->overrideSorting || c->isRootCanvas()) return c->sortingOrder;
+    return sortingOrder;
+}
+
+RectTransform& Canvas::rectTransform() { return EnsureRectTransform(gameObject()); }
+
+void Canvas::PlaceOnScreen() {
+    RectTransform& rt = rectTransform();
+    float s = scaleFactor();
+    rt.sizeDelta = canvasSize();
+    rt.pivot = {0.5f, 0.5f};
+    Transform& t = transform();
+    t.set_localRotation(Quaternion::identity());
+    t.set_localScale({s, s, 1.0f});
+    t.set_position({static_cast<float>(std::max(1, Input::screenWidth)) * 0.5f,
+                    static_cast<float>(std::max(1, Input::screenHeight)) * 0.5f, 0.0f});
+}
+
+void Canvas::ForceUpdateCanvas() { rectTransform().RefreshLayoutTree(); }
+
+std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : FindObjectsOfType<Canvas>())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return roots;
+}
+
+void Canvas::Awake() { rectTransform(); }
+
+// The renderer reads positions after LateUpdate, so the layout is brought up to date here.
+void Canvas::LateUpdate() {
+    if (isRootCanvas()) ForceUpdateCanvas();
+}
+
+}  // namespace engine

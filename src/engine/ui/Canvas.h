@@ -1,0 +1,56 @@
+#pragma once
+// The root of a UI tree: a screen-space overlay drawn over the 3-D view. Its rectangle covers
+// the screen; its units are pixels of a reference screen, so a layout authored for 1920x1080
+// keeps its proportions on other screens. The scale follows the screen's width, its height,
+// or a blend of the two (matchWidthOrHeight 0 = width, 1 = height).
+//
+// Canvases draw, and take pointers, in increasing sortingOrder; inside a canvas later
+// siblings draw over earlier ones and children over their parent.
+
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+class RectTransform;
+
+enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;
+    // A canvas inside another one draws with its own sortingOrder only when this is set.
+    bool overrideSorting = false;
+    CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    Vector2 referenceResolution{1920.0f, 1080.0f};
+    float matchWidthOrHeight = 0.5f;
+    // Used by ConstantPixelSize.
+    float constantScaleFactor = 1.0f;
+
+    // Screen pixels per canvas unit for the current screen.
+    float scaleFactor() const;
+    // The canvas rectangle in canvas units (the screen divided by the scale).
+    Vector2 canvasSize() const;
+    // No canvas above this one.
+    bool isRootCanvas() const;
+    Canvas* rootCanvas();
+    // The sort order this canvas draws with (its own, or the one it inherits).
+    int effectiveSortingOrder();
+
+    RectTransform& rectTransform();
+    // Lays out the whole tree for the current screen.
+    void ForceUpdateCanvas();
+    // Puts the root canvas over the screen: centred, scaled, unrotated.
+    void PlaceOnScreen();
+
+    // Active and enabled root canvases, in draw order (lowest sortingOrder first, then
+    // creation order).
+    static std::vector<Canvas*> RootCanvasesInDrawOrder();
+
+    void Awake() override;
+    void LateUpdate() override;
+};
+
+}  // namespace engine

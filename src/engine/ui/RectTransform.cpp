@@ -1,0 +1,164 @@
+#include "engine/ui/RectTransform.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+namespace {
+Canvas* RootCanvasOn(const GameObject& go) {
+    Canvas* c = go.GetComponent<Canvas>();
+    return c && c->isRootCanvas() ? c : nullptr;
+}
+}  // namespace
+
+RectTransform* RectTransform::parentRect() const {
+    Transform* p = transform().parent();
+    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::rect() {
+    Vector2 size = sizeDelta;
+    if (Canvas* canvas = RootCanvasOn(gameObject())) {
+        size = canvas->canvasSize();
+    } else if (RectTransform* p = parentRect()) {
+        Rect pr = p->rect();
+        size = {(anchorMax.x - anchorMin.x) * pr.width + sizeDelta.x,
+                (anchorMax.y - anchorMin.y) * pr.height + sizeDelta.y};
+    }
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vector2 RectTransform::AnchorReference(const Rect& parent) const {
+    Vector2 lo{parent.x + anchorMin.x * parent.width, parent.y + anchorMin.y * parent.height};
+    Vector2 hi{parent.x + anchorMax.x * parent.width, parent.y + anchorMax.y * parent.height};
+    return {lo.x + (hi.x - lo.x) * pivot.x, lo.y + (hi.y - lo.y) * pivot.y};
+}
+
+void RectTransform::RefreshSelf() {
+    Transform* parent = transform().parent();
+    if (Canvas* canvas = RootCanvasOn(gameObject())) {
+        canvas->PlaceOnScreen();
+        laidOut_ = true;
+        lastReference_ = {};
+        lastParent_ = parent;
+        return;
+    }
+    RectTransform* pr = parentRect();
+    Vector2 reference = pr ? AnchorReference(pr->rect()) : Vector2{};
+    Vector3 local = transform().localPosition();
+    Vector2 shift;
+    if (!laidOut_) {
+        // Before its first layout an element's local position is its anchored position.
+        shift = reference;
+    } else if (lastParent_.get() == parent) {
+        shift = reference - lastReference_;
+    }
+    // Moved under another parent: the Transform already put it where it belongs.
+    if (shift.x != 0.0f || shift.y != 0.0f) transform().set_localPosition({local.x + shift.x, local.y + shift.y, local.z});
+    laidOut_ = true;
+    lastReference_ = reference;
+    lastParent_ = parent;
+}
+
+void RectTransform::RefreshLayout() {
+    std::vector<RectTransform*> chain;
+    for (RectTransform* r = this; r; r = r->parentRect()) {
+        chain.push_back(r);
+        if (RootCanvasOn(r->gameObject())) break;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->RefreshSelf();
+}
+
+void RectTransform::RefreshLayoutTree() {
+    RefreshLayout();
+    std::vector<Transform*> pending(transform().children().begin(), transform().children().end());
+    while (!pending.empty()) {
+        Transform* t = pending.back();
+        pending.pop_back();
+        if (auto* r = t->gameObject().GetComponent<RectTransform>()) r->RefreshSelf();
+        pending.insert(pending.end(), t->children().begin(), t->children().end());
+    }
+}
+
+Vector2 RectTransform::anchoredPosition() {
+    RefreshLayout();
+    Vector3 local = transform().localPosition();
+    return {local.x - lastReference_.x, local.y - lastReference_.y};
+}
+
+void RectTransform::set_anchoredPosition(Vector2 position) {
+    RefreshLayout();
+    Vector3 local = transform().localPosition();
+    transform().set_localPosition({lastReference_.x + position.x, lastReference_.y + position.y, local.z});
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() {
+    RefreshLayout();
+    Rect r = rect();
+    const Transform& t = transform();
+    return {t.TransformPoint({r.x, r.y, 0}), t.TransformPoint({r.x, r.y + r.height, 0}),
+            t.TransformPoint({r.x + r.width, r.y + r.height, 0}), t.TransformPoint({r.x + r.width, r.y, 0})};
+}
+
+Rect RectTransform::screenRect() {
+    auto corners = GetWorldCorners();
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vector3& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+Vector3 RectTransform::worldPosition() {
+    RefreshLayout();
+    return transform().position();
+}
+
+bool RectTransform::ContainsScreenPoint(Vector2 p) {
+    auto c = GetWorldCorners();
+    // The rectangle seen on screen is a parallelogram spanned from the bottom-left corner.
+    Vector2 origin{c[0].x, c[0].y};
+    Vector2 u{c[3].x - origin.x, c[3].y - origin.y};
+    Vector2 v{c[1].x - origin.x, c[1].y - origin.y};
+    float det = u.x * v.y - u.y * v.x;
+    if (std::fabs(det) < 1e-6f) return false;  // scaled to nothing
+    Vector2 d = p - origin;
+    float a = (d.x * v.y - d.y * v.x) / det;
+    float b = (u.x * d.y - u.y * d.x) / det;
+    constexpr float kEdge = 1e-5f;
+    return a >= -kEdge && a <= 1.0f + kEdge && b >= -kEdge && b <= 1.0f + kEdge;
+}
+
+void RectTransform::SetFixed(Vector2 anchor, Vector2 size, Vector2 position, Vector2 pivotPoint) {
+    anchorMin = anchorMax = anchor;
+    sizeDelta = size;
+    pivot = pivotPoint;
+    set_anchoredPosition(position);
+}
+
+void RectTransform::SetStretch(Vector2 minAnchor, Vector2 maxAnchor, float left, float bottom, float right,
+                               float top) {
+    anchorMin = minAnchor;
+    anchorMax = maxAnchor;
+    sizeDelta = {-(left + right), -(bottom + top)};
+    set_anchoredPosition({left + sizeDelta.x * pivot.x, bottom + sizeDelta.y * pivot.y});
+}
+
+RectTransform& EnsureRectTransform(GameObject& go) {
+    if (auto* r = go.GetComponent<RectTransform>()) return *r;
+    return *go.AddComponent<RectTransform>();
+}
+
+GameObject* CreateUIObject(std::string name, Transform* parent) {
+    GameObject* go = GameObject::Create(std::move(name), parent);
+    EnsureRectTransform(*go);
+    return go;
+}
+
+}  // namespace engine

@@ -1,0 +1,204 @@
+#include "physics/Collider.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Rendering.h"
+#include "engine/Scene.h"
+#include "physics/BulletMath.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/Rigidbody.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+// Bullet keeps a collision margin around convex shapes; tiny shapes get a smaller one so they
+// keep their size.
+float MarginFor(float smallestHalfExtent) { return std::clamp(smallestHalfExtent * 0.2f, 0.001f, 0.04f); }
+float SafeScale(float s) { return std::max(std::fabs(s), 1e-4f); }
+
+template <class T, class... Args>
+BulletPtr<btCollisionShape> MakeShape(Args&&... args) {
+    return BulletPtr<btCollisionShape>(std::make_unique<T>(std::forward<Args>(args)...).release());
+}
+}  // namespace
+
+Collider::~Collider() = default;
+
+void Collider::set_isTrigger(bool value) {
+    if (isTrigger_ == value) return;
+    isTrigger_ = value;
+    if (world_) world_->Refilter(*this);
+}
+
+void Collider::set_center(Vector3 c) {
+    if (center_ == c) return;
+    center_ = c;
+    placementDirty_ = true;
+    if (body_) body_->compoundDirty_ = true;
+}
+
+void Collider::set_friction(float f) {
+    friction_ = std::max(0.0f, f);
+    placementDirty_ = true;
+}
+
+void Collider::set_bounciness(float b) {
+    bounciness_ = Mathf::Clamp01(b);
+    placementDirty_ = true;
+}
+
+void Collider::ShapeChanged() {
+    shapeDirty_ = true;
+    placementDirty_ = true;
+    if (body_) body_->compoundDirty_ = true;
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    if (world_) {
+        if (placementDirty_) world_->Sync();
+        return body_;
+    }
+    // Not simulated right now: answer from the hierarchy.
+    return gameObject().GetComponentInParent<Rigidbody>(true);
+}
+
+Bounds Collider::bounds() const {
+    Bounds b;
+    b.center = transform().position();
+    if (!world_) return b;
+    world_->Sync();
+    if (!shape_) return b;
+    btVector3 lo, hi;
+    Pose pose = WorldPose(transform());
+    Vector3 c = pose.position + pose.rotation * Vector3::Scale(pose.scale, center_);
+    shape_->getAabb(ToBt(c, pose.rotation), lo, hi);
+    b.center = (FromBt(lo) + FromBt(hi)) * 0.5f;
+    b.extents = (FromBt(hi) - FromBt(lo)) * 0.5f;
+    return b;
+}
+
+void Collider::OnEnable() { PhysicsWorld::For(gameObject()).Add(*this); }
+
+void Collider::OnDisable() {
+    if (world_) world_->Remove(*this);
+}
+
+void Collider::OnDestroy() {
+    // The exits owed to whatever this collider was touching go out now: after this it is gone.
+    if (world_) world_->Remove(*this);
+    if (auto* world = gameObject().scene().FindSystem<PhysicsWorld>()) world->FlushExits(*this);
+}
+
+// --- Shapes -------------------------------------------------------------------------------------
+
+void BoxCollider::set_size(Vector3 s) {
+    if (size_ == s) return;
+    size_ = s;
+    ShapeChanged();
+}
+
+BulletPtr<btCollisionShape> BoxCollider::BuildShape(Vector3 scale) const {
+    Vector3 half{SafeScale(size_.x * scale.x) * 0.5f, SafeScale(size_.y * scale.y) * 0.5f,
+                 SafeScale(size_.z * scale.z) * 0.5f};
+    auto shape = std::make_unique<btBoxShape>(ToBt(half));  // margin set below
+    // btBoxShape subtracts the margin from its extents; set the margin, then the size again.
+    shape->setMargin(MarginFor(std::min({half.x, half.y, half.z})));
+    return BulletPtr<btCollisionShape>(shape.release());
+}
+
+void SphereCollider::set_radius(float r) {
+    if (radius_ == r) return;
+    radius_ = r;
+    ShapeChanged();
+}
+
+BulletPtr<btCollisionShape> SphereCollider::BuildShape(Vector3 scale) const {
+    float s = std::max({SafeScale(scale.x), SafeScale(scale.y), SafeScale(scale.z)});
+    return MakeShape<btSphereShape>(std::max(radius_ * s, 1e-4f));
+}
+
+void CapsuleCollider::set_radius(float r) {
+    if (radius_ == r) return;
+    radius_ = r;
+    ShapeChanged();
+}
+void CapsuleCollider::set_height(float h) {
+    if (height_ == h) return;
+    height_ = h;
+    ShapeChanged();
+}
+void CapsuleCollider::set_direction(int d) {
+    if (direction_ == d) return;
+    direction_ = std::clamp(d, 0, 2);
+    ShapeChanged();
+}
+
+BulletPtr<btCollisionShape> CapsuleCollider::BuildShape(Vector3 scale) const {
+    Vector3 s{SafeScale(scale.x), SafeScale(scale.y), SafeScale(scale.z)};
+    float along = s[direction_];
+    float across = direction_ == 0 ? std::max(s.y, s.z) : (direction_ == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
+    float r = std::max(radius_ * across, 1e-4f);
+    // Bullet's capsule height is the straight part between the two caps.
+    float straight = std::max(height_ * along - 2.0f * r, 0.0f);
+    switch (direction_) {
+        case 0: return MakeShape<btCapsuleShapeX>(r, straight);
+        case 2: return MakeShape<btCapsuleShapeZ>(r, straight);
+        default: return MakeShape<btCapsuleShape>(r, straight);
+    }
+}
+
+MeshCollider::~MeshCollider() = default;
+
+void MeshCollider::set_sharedMesh(std::shared_ptr<const Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    ShapeChanged();
+}
+
+void MeshCollider::set_convex(bool c) {
+    if (convex_ == c) return;
+    convex_ = c;
+    ShapeChanged();
+}
+
+BulletPtr<btCollisionShape> MeshCollider::BuildShape(Vector3 scale) const {
+    Vector3 s{scale.x, scale.y, scale.z};
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(s[i]) < 1e-4f) s[i] = s[i] < 0 ? -1e-4f : 1e-4f;
+    if (!mesh_ || mesh_->vertices.empty() || mesh_->indices.size() < 3) {
+        Debug::LogWarning("MeshCollider without a mesh on " + gameObject().name() + ": it collides as a point");
+        return MakeShape<btSphereShape>(1e-3f);
+    }
+    // A mesh on a moving body only works as a convex hull.
+    const Rigidbody* rb = gameObject().GetComponentInParent<Rigidbody>(true);
+    bool useHull = convex_ || (rb && !rb->isKinematic() && !isTrigger());
+    if (useHull) {
+        if (!convex_)
+            Debug::LogWarning("MeshCollider on a moving body is simulated as its convex hull: " + gameObject().name());
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (const Vector3& v : mesh_->vertices) hull->addPoint(ToBt(Vector3::Scale(v, s)), false);
+        hull->recalcLocalAabb();
+        hull->optimizeConvexHull();
+        hull->setMargin(0.01f);
+        return BulletPtr<btCollisionShape>(hull.release());
+    }
+    // The shape in use still points into the current triangles until it is replaced.
+    previousTriangles_ = std::move(triangles_);
+    triangles_ = BulletPtr<btTriangleMesh>(std::make_unique<btTriangleMesh>(true, false).release());
+    const auto& v = mesh_->vertices;
+    const auto& idx = mesh_->indices;
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size()) continue;
+        triangles_->addTriangle(ToBt(Vector3::Scale(v[idx[i]], s)), ToBt(Vector3::Scale(v[idx[i + 1]], s)),
+                                ToBt(Vector3::Scale(v[idx[i + 2]], s)), false);
+    }
+    if (triangles_->getNumTriangles() == 0) {
+        Debug::LogWarning("MeshCollider mesh has no valid triangles: " + gameObject().name());
+        return MakeShape<btSphereShape>(1e-3f);
+    }
+    return MakeShape<btBvhTriangleMeshShape>(triangles_.get(), true, true);
+}
+
+}  // namespace engine

@@ -1,0 +1,837 @@
+#include "physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/Log.h"
+#include "physics/BulletMath.h"
+#include "physics/Collider.h"
+#include "physics/Physics.h"
+#include "physics/Rigidbody.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+
+// What a Bullet object stands for, in its user index.
+constexpr int kBodyObject = 1;      // user pointer: Rigidbody (its compound holds colliders)
+constexpr int kColliderObject = 2;  // user pointer: Collider (a static collider or a trigger)
+// Solid contacts count from this close, as the platform engines' contact offset does.
+constexpr float kContactOffset = 0.02f;
+
+uint64_t nextId = 1;
+
+using PairKey = std::pair<uint64_t, uint64_t>;
+
+struct PairState {
+    Ref<Collider> a, b;  // a has the smaller id
+    bool trigger = false;
+    bool live = true;      // still touching as far as the last step knows
+    bool entered = false;  // the enter has been delivered
+};
+
+enum class EventKind { Enter, Stay, Exit, CollisionEnter };
+
+struct ContactEvent {
+    EventKind kind;
+    std::shared_ptr<PairState> pair;
+    // Contact data, normals pointing towards a.
+    std::vector<ContactPoint> contacts;
+    Vector3 velocityA, velocityB;  // at the first contact point, at the start of the step
+};
+
+struct CurrentPair {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    bool trigger = false;
+    std::vector<ContactPoint> contacts;
+};
+
+Vector3 PointVelocity(const Rigidbody* rb, const btRigidBody* body, Vector3 linear, Vector3 angular, Vector3 point) {
+    if (!rb || !body) return Vector3::zero();
+    Vector3 r = point - FromBt(body->getCenterOfMassPosition());
+    return linear + Vector3::Cross(angular, r);
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    // Decides which Bullet pairs exist at all: colliders of one body never meet, two static
+    // things never meet, a trigger needs a body on one side and a solid pair a dynamic body.
+    struct PairFilter : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+                !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
+            return ShouldPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                              static_cast<const btCollisionObject*>(p1->m_clientObject));
+        }
+    };
+
+    struct Side {
+        bool known = false;
+        Rigidbody* body = nullptr;
+        bool trigger = false;
+        bool shapeless = false;
+    };
+
+    static Side Describe(const btCollisionObject* o) {
+        Side s;
+        if (o->getUserIndex() == kBodyObject) {
+            auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
+            s.known = true;
+            s.body = rb;
+            s.shapeless = rb->children_.empty();
+        } else if (o->getUserIndex() == kColliderObject) {
+            auto* c = static_cast<Collider*>(o->getUserPointer());
+            s.known = true;
+            s.body = c->body_;
+            s.trigger = c->isTrigger_;
+        }
+        return s;
+    }
+
+    static bool ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) {
+        Side a = Describe(o0), b = Describe(o1);
+        if (!a.known || !b.known) return true;
+        if (a.shapeless || b.shapeless) return false;
+        if (a.body && a.body == b.body) return false;
+        if (a.trigger || b.trigger) return a.body || b.body;
+        return (a.body && !a.body->isKinematic_) || (b.body && !b.body->isKinematic_);
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    PairFilter filter;
+    // Stands in for the shape of a body without colliders (it meets nothing).
+    btSphereShape placeholder{0.01f};
+    Vector3 gravity{0, -9.81f, 0};
+
+    std::vector<Collider*> colliders;
+    std::vector<Rigidbody*> bodies;
+    std::map<PairKey, std::shared_ptr<PairState>> pairs;
+    std::vector<ContactEvent> pendingExits;
+
+    Impl() {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Static pieces are updated by hand when game code moves them.
+        world.setForceUpdateAllAabbs(false);
+        world.getSolverInfo().m_numIterations = 10;
+        world.getSolverInfo().m_splitImpulse = 1;
+        gravity = Physics::gravity();
+        world.setGravity(ToBt(gravity));
+    }
+
+    ~Impl() {
+        // Components normally leave on their own; whatever is left is taken out so Bullet
+        // never points at freed objects.
+        for (Rigidbody* rb : bodies)
+            if (rb->body_ && rb->inBulletWorld_) world.removeRigidBody(rb->body_.get());
+        for (Collider* c : colliders)
+            if (c->object_ && c->object_->getBroadphaseHandle()) world.removeCollisionObject(c->object_.get());
+        for (Rigidbody* rb : bodies) {
+            rb->inBulletWorld_ = false;
+            rb->world_ = nullptr;
+        }
+        for (Collider* c : colliders) c->world_ = nullptr;
+    }
+
+    // --- Placement ----------------------------------------------------------------------------
+
+    Rigidbody* FindBody(Collider& c, PhysicsWorld* self) {
+        for (Transform* t = &c.transform(); t; t = t->parent()) {
+            if (auto* rb = t->gameObject().GetComponent<Rigidbody>()) return rb->world_ == self ? rb : nullptr;
+        }
+        return nullptr;
+    }
+
+    void EnsureShape(Collider& c, Vector3 scale) {
+        if (c.shape_ && !c.shapeDirty_ && c.shapeScale_ == scale) return;
+        BulletPtr<btCollisionShape> fresh = c.BuildShape(scale);
+        if (c.object_) {
+            c.object_->setCollisionShape(fresh.get());
+            if (c.object_->getBroadphaseHandle()) {
+                world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(c.object_->getBroadphaseHandle(),
+                                                                                     &dispatcher);
+            }
+        }
+        c.shape_ = std::move(fresh);
+        c.shapeScale_ = scale;
+        c.shapeDirty_ = false;
+        c.placementDirty_ = true;
+        if (c.body_) c.body_->compoundDirty_ = true;
+    }
+
+    void AddObject(btCollisionObject& o) {
+        world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
+
+    void RemoveObject(btCollisionObject& o) {
+        if (o.getBroadphaseHandle()) world.removeCollisionObject(&o);
+    }
+
+    void Unplace(Collider& c) {
+        if (c.object_) RemoveObject(*c.object_);
+        if (c.body_ && c.childIndex_ >= 0) {
+            Rigidbody& rb = *c.body_;
+            std::erase(rb.children_, &c);
+            c.childIndex_ = -1;
+            // The compound must stop pointing at this shape now: it may be freed next.
+            RebuildCompound(rb);
+        }
+        c.body_ = nullptr;
+        c.childIndex_ = -1;
+    }
+
+    void Place(Collider& c, PhysicsWorld* self) {
+        Rigidbody* target = FindBody(c, self);
+        Unplace(c);
+        Pose pose = WorldPose(c.transform());
+        EnsureShape(c, pose.scale);
+        c.placementDirty_ = false;
+        if (target && !c.isTrigger_) {
+            c.body_ = target;
+            target->children_.push_back(&c);
+            target->compoundDirty_ = true;
+            c.childIndex_ = static_cast<int>(target->children_.size()) - 1;
+            return;
+        }
+        c.body_ = target;  // a trigger moves with its body but is not part of its shape
+        if (!c.object_) c.object_ = BulletPtr<btCollisionObject>(std::make_unique<btCollisionObject>().release());
+        btCollisionObject& o = *c.object_;
+        o.setCollisionShape(c.shape_.get());
+        o.setUserIndex(kColliderObject);
+        o.setUserPointer(&c);
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (c.isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        o.setCollisionFlags(flags);
+        o.setFriction(c.friction_);
+        o.setRestitution(c.bounciness_);
+        // A trigger riding on a body must look for overlaps even next to sleeping statics.
+        o.forceActivationState(c.isTrigger_ && target ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        PushOwnPose(c, pose, true);
+        AddObject(o);
+        world.updateSingleAabb(&o);
+    }
+
+    static bool ChainUnchanged(const Collider& c) {
+        if (c.poseChain_.empty()) return false;
+        const Transform* t = &c.transform();
+        for (const Collider::PoseLink& link : c.poseChain_) {
+            if (t != link.transform || t->localPosition() != link.position || t->localRotation() != link.rotation ||
+                t->localScale() != link.scale)
+                return false;
+            t = t->parent();
+        }
+        return t == nullptr;
+    }
+
+    static void RecordChain(Collider& c) {
+        c.poseChain_.clear();
+        for (const Transform* t = &c.transform(); t; t = t->parent())
+            c.poseChain_.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
+    }
+
+    void PushOwnPose(Collider& c, const Pose& pose, bool force) {
+        RecordChain(c);
+        if (!force && pose.position == c.pushedPosition_ && pose.rotation == c.pushedRotation_) return;
+        Vector3 center = pose.position + pose.rotation * Vector3::Scale(pose.scale, c.center_);
+        c.object_->setWorldTransform(ToBt(center, pose.rotation));
+        c.object_->setInterpolationWorldTransform(c.object_->getWorldTransform());
+        c.pushedPosition_ = pose.position;
+        c.pushedRotation_ = pose.rotation;
+        if (c.object_->getBroadphaseHandle()) world.updateSingleAabb(c.object_.get());
+    }
+
+    // Pose of a child collider's shape centre relative to its body's object.
+    static Pose RelativePose(const Pose& bodyPose, const Collider& c, const Pose& colliderPose) {
+        Vector3 center = colliderPose.position + colliderPose.rotation * Vector3::Scale(colliderPose.scale, c.center_);
+        Quaternion inv = Quaternion::Inverse(bodyPose.rotation);
+        return {inv * (center - bodyPose.position), (inv * colliderPose.rotation).normalized(), colliderPose.scale};
+    }
+
+    void RebuildCompound(Rigidbody& rb) {
+        if (!rb.compound_) return;
+        btCompoundShape& compound = *rb.compound_;
+        while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+        Pose bodyPose = WorldPose(rb.transform());
+        std::vector<Pose> rel;
+        rel.reserve(rb.children_.size());
+        Vector3 weighted;
+        float volume = 0.0f;
+        for (Collider* c : rb.children_) {
+            Pose cp = &c->gameObject() == &rb.gameObject() ? bodyPose : WorldPose(c->transform());
+            EnsureShape(*c, cp.scale);
+            Pose r = RelativePose(bodyPose, *c, cp);
+            c->pushedPosition_ = r.position;
+            c->pushedRotation_ = r.rotation;
+            rel.push_back(r);
+            btVector3 lo, hi;
+            c->shape_->getAabb(ToBt(r.position, r.rotation), lo, hi);
+            btVector3 size = hi - lo;
+            float v = std::max(float(size.x() * size.y() * size.z()), 1e-6f);
+            weighted += FromBt((lo + hi) * 0.5f) * v;
+            volume += v;
+        }
+        rb.autoCenterOfMass_ = volume > 0.0f ? weighted / volume : Vector3::zero();
+        Vector3 com = rb.EffectiveCenterOfMass();
+        float friction = 0.0f, bounce = 0.0f;
+        for (size_t i = 0; i < rb.children_.size(); ++i) {
+            Collider& c = *rb.children_[i];
+            compound.addChildShape(ToBt(rel[i].position - com, rel[i].rotation), c.shape_.get());
+            c.childIndex_ = static_cast<int>(i);
+            friction = std::max(friction, c.friction_);
+            bounce = std::max(bounce, c.bounciness_);
+        }
+        if (rb.children_.empty()) compound.addChildShape(btTransform::getIdentity(), &placeholder);
+        compound.recalculateLocalAabb();
+        btRigidBody& body = *rb.body_;
+        body.setCollisionShape(&compound);
+        body.setFriction(rb.children_.empty() ? 0.6f : friction);
+        body.setRestitution(bounce);
+        btTransform t = ToBt(bodyPose.position + bodyPose.rotation * com, bodyPose.rotation);
+        body.setWorldTransform(t);
+        body.setInterpolationWorldTransform(t);
+        rb.syncedPosition_ = bodyPose.position;
+        rb.syncedRotation_ = bodyPose.rotation;
+        rb.ApplyMassProperties();
+        // Fast, small bodies sweep a sphere between steps so they cannot pass through thin roads.
+        btVector3 lo, hi;
+        compound.getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 ext = (hi - lo) * 0.5f;
+        float smallest = float(std::min({ext.x(), ext.y(), ext.z()}));
+        body.setCcdMotionThreshold(std::max(smallest, 0.01f));
+        body.setCcdSweptSphereRadius(std::max(smallest * 0.8f, 0.01f));
+        rb.compoundDirty_ = false;
+        if (rb.inBulletWorld_) {
+            // Re-adding makes Bullet rebuild the body's pairs with the new shape and filter.
+            world.removeRigidBody(&body);
+            world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            rb.ApplyFlags();
+        }
+    }
+
+    void AddBodyToBullet(Rigidbody& rb) {
+        if (!rb.compound_) rb.compound_ = BulletPtr<btCompoundShape>(std::make_unique<btCompoundShape>(false, 0).release());
+        if (!rb.body_) {
+            btRigidBody::btRigidBodyConstructionInfo info(btScalar(rb.mass_), nullptr, rb.compound_.get());
+            rb.body_ = BulletPtr<btRigidBody>(std::make_unique<btRigidBody>(info).release());
+            rb.body_->setUserIndex(kBodyObject);
+            rb.body_->setUserPointer(&rb);
+        }
+        rb.inBulletWorld_ = false;
+        RebuildCompound(rb);
+        rb.ApplyFlags();
+        world.addRigidBody(rb.body_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        rb.inBulletWorld_ = true;
+        rb.ApplyFlags();
+        if (!rb.isKinematic_) {
+            rb.body_->setLinearVelocity(ToBt(rb.heldVelocity_));
+            rb.body_->setAngularVelocity(ToBt(rb.heldAngularVelocity_));
+            rb.heldVelocity_ = rb.heldAngularVelocity_ = Vector3::zero();
+        }
+    }
+
+    // --- Pairs ----------------------------------------------------------------------------------
+
+    void EndPairs(const Collider& c) {
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            PairState& st = *it->second;
+            if (st.a.unsafe_raw() == &c || st.b.unsafe_raw() == &c) {
+                st.live = false;
+                if (st.trigger && st.entered) pendingExits.push_back({EventKind::Exit, it->second, {}, {}, {}});
+                it = pairs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void EndPairsOfBody(const Rigidbody& rb) {
+        for (Collider* c : colliders)
+            if (c->body_ == &rb) EndPairs(*c);
+    }
+
+    // --- Delivery -------------------------------------------------------------------------------
+
+    template <class Fn>
+    static void ToObject(GameObject& go, Fn&& fn) {
+        // An object whose destroy is pending still lives until the end of the frame and hears
+        // the rest of this step's contacts; an inactive one hears nothing.
+        if (!go.activeInHierarchy()) return;
+        std::vector<Ref<Component>> comps;
+        for (Component* c : go.GetComponents<Component>()) comps.emplace_back(c);
+        for (auto& ref : comps) {
+            if (!go.activeInHierarchy()) return;
+            if (Component* c = ref.get()) fn(*c);
+        }
+    }
+
+    // Calls the hook on the side of `self`: its object, and its body's object when that differs.
+    template <class Fn>
+    static void ToSide(Collider& self, Fn&& fn) {
+        GameObject& own = self.gameObject();
+        Rigidbody* rb = self.body_ ? self.body_ : nullptr;
+        GameObject* bodyObject = rb ? &rb->gameObject() : nullptr;
+        ToObject(own, fn);
+        if (bodyObject && bodyObject != &own) ToObject(*bodyObject, fn);
+    }
+
+    static Collision MakeCollision(Collider& other, const std::vector<ContactPoint>& contacts, bool flip,
+                                   Vector3 selfVelocity, Vector3 otherVelocity) {
+        Collision col;
+        col.collider = &other;
+        col.gameObject = &other.gameObject();
+        col.rigidbody = other.body_;
+        col.transform = &other.transform();
+        for (const ContactPoint& p : contacts)
+            col.contacts.push_back({p.point, flip ? -p.normal : p.normal, p.separation});
+        if (!col.contacts.empty()) {
+            col.point = col.contacts.front().point;
+            col.normal = col.contacts.front().normal;
+        }
+        col.relativeVelocity = otherVelocity - selfVelocity;
+        return col;
+    }
+
+    static void Deliver(ContactEvent& ev, bool onlyB = false, bool onlyA = false) {
+        PairState& st = *ev.pair;
+        Collider* a = st.a.get();
+        Collider* b = st.b.get();
+        if (!a || !b) return;
+        switch (ev.kind) {
+            case EventKind::Enter:
+                if (!st.live) return;
+                st.entered = true;
+                if (!onlyB) ToSide(*a, [&](Component& c) { if (Collider* o = st.b.get()) c.OnTriggerEnter(*o); });
+                if (!onlyA) ToSide(*b, [&](Component& c) { if (Collider* o = st.a.get()) c.OnTriggerEnter(*o); });
+                break;
+            case EventKind::Stay:
+                if (!st.live || !st.entered) return;
+                if (!onlyB) ToSide(*a, [&](Component& c) { if (Collider* o = st.b.get()) c.OnTriggerStay(*o); });
+                if (!onlyA) ToSide(*b, [&](Component& c) { if (Collider* o = st.a.get()) c.OnTriggerStay(*o); });
+                break;
+            case EventKind::Exit:
+                if (!st.entered) return;
+                if (!onlyB) ToSide(*a, [&](Component& c) { if (Collider* o = st.b.get()) c.OnTriggerExit(*o); });
+                if (!onlyA) ToSide(*b, [&](Component& c) { if (Collider* o = st.a.get()) c.OnTriggerExit(*o); });
+                break;
+            case EventKind::CollisionEnter: {
+                if (!st.live) return;
+                st.entered = true;
+                Collision forA = MakeCollision(*b, ev.contacts, false, ev.velocityA, ev.velocityB);
+                Collision forB = MakeCollision(*a, ev.contacts, true, ev.velocityB, ev.velocityA);
+                if (!onlyB) ToSide(*a, [&](Component& c) { if (st.b.get()) c.OnCollisionEnter(forA); });
+                if (!onlyA) ToSide(*b, [&](Component& c) { if (st.a.get()) c.OnCollisionEnter(forB); });
+                break;
+            }
+        }
+    }
+};
+
+// --- PhysicsWorld ------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::For(const GameObject& object) { return object.scene().GetSystem<PhysicsWorld>(); }
+
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() { return impl_->world; }
+
+void PhysicsWorld::AddAction(btActionInterface& action) { impl_->world.addAction(&action); }
+void PhysicsWorld::RemoveAction(btActionInterface& action) { impl_->world.removeAction(&action); }
+
+void PhysicsWorld::Add(Collider& c) {
+    if (c.world_ == this) return;
+    if (c.world_) c.world_->Remove(c);
+    c.world_ = this;
+    c.id_ = nextId++;
+    c.placementDirty_ = true;
+    impl_->colliders.push_back(&c);
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    if (c.world_ != this) return;
+    impl_->EndPairs(c);
+    impl_->Unplace(c);
+    std::erase(impl_->colliders, &c);
+    c.world_ = nullptr;
+}
+
+void PhysicsWorld::Add(Rigidbody& rb) {
+    if (rb.world_ == this) return;
+    if (rb.world_) rb.world_->Remove(rb);
+    rb.world_ = this;
+    rb.id_ = nextId++;
+    rb.compoundDirty_ = true;
+    impl_->bodies.push_back(&rb);
+    // Colliders already in place under this body join it.
+    for (Collider* c : impl_->colliders)
+        if (c->transform().IsChildOf(rb.transform())) c->placementDirty_ = true;
+}
+
+void PhysicsWorld::Remove(Rigidbody& rb) {
+    if (rb.world_ != this) return;
+    impl_->EndPairsOfBody(rb);
+    if (rb.body_ && rb.inBulletWorld_) {
+        if (!rb.isKinematic_) {
+            rb.heldVelocity_ = FromBt(rb.body_->getLinearVelocity());
+            rb.heldAngularVelocity_ = FromBt(rb.body_->getAngularVelocity());
+        }
+        impl_->world.removeRigidBody(rb.body_.get());
+    }
+    rb.inBulletWorld_ = false;
+    for (Collider* c : impl_->colliders)
+        if (c->body_ == &rb) {
+            if (c->object_) impl_->RemoveObject(*c->object_);
+            c->body_ = nullptr;
+            c->childIndex_ = -1;
+            c->placementDirty_ = true;
+        }
+    rb.children_.clear();
+    if (rb.compound_)
+        while (rb.compound_->getNumChildShapes() > 0)
+            rb.compound_->removeChildShapeByIndex(rb.compound_->getNumChildShapes() - 1);
+    std::erase(impl_->bodies, &rb);
+    rb.world_ = nullptr;
+}
+
+void PhysicsWorld::Refilter(Rigidbody& rb) {
+    if (rb.world_ != this || !rb.inBulletWorld_) return;
+    impl_->world.removeRigidBody(rb.body_.get());
+    impl_->world.addRigidBody(rb.body_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    rb.ApplyFlags();
+}
+
+void PhysicsWorld::Refilter(Collider& c) {
+    if (c.world_ != this) return;
+    // A collider that turns into a trigger (or back) starts over: exits now, enters anew.
+    impl_->EndPairs(c);
+    impl_->Unplace(c);
+    c.placementDirty_ = true;
+}
+
+void PhysicsWorld::FlushExits(Collider& c) {
+    std::vector<ContactEvent> mine;
+    auto& pending = impl_->pendingExits;
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (it->pair->a.unsafe_raw() == &c || it->pair->b.unsafe_raw() == &c) {
+            mine.push_back(std::move(*it));
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Only the other side hears about it: this collider's own side is going away.
+    for (ContactEvent& ev : mine) {
+        bool cIsA = ev.pair->a.unsafe_raw() == &c;
+        Impl::Deliver(ev, cIsA, !cIsA);
+    }
+}
+
+void PhysicsWorld::OnObjectDestroyed(GameObject& object) {
+    // Colliders and bodies leave through their own hooks; a component that never woke up was
+    // never added. Drop anything still pointing into the object for safety.
+    for (Collider* c : std::vector<Collider*>(impl_->colliders))
+        if (&c->gameObject() == &object) Remove(*c);
+    for (Rigidbody* rb : std::vector<Rigidbody*>(impl_->bodies))
+        if (&rb->gameObject() == &object) Remove(*rb);
+}
+
+Collider* PhysicsWorld::ColliderFor(const btCollisionObject* o, int childIndex) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kColliderObject) return static_cast<Collider*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyObject) {
+        const auto* rb = static_cast<const Rigidbody*>(o->getUserPointer());
+        if (childIndex >= 0 && childIndex < static_cast<int>(rb->children_.size()))
+            return rb->children_[static_cast<size_t>(childIndex)];
+        if (rb->children_.size() == 1) return rb->children_.front();
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::Sync() {
+    Impl& m = *impl_;
+    // Objects that moved to another scene take their colliders and bodies along.
+    for (Rigidbody* rb : std::vector<Rigidbody*>(m.bodies))
+        if (&rb->gameObject().scene() != &scene_) {
+            Remove(*rb);
+            PhysicsWorld::For(rb->gameObject()).Add(*rb);
+        }
+    for (Collider* c : std::vector<Collider*>(m.colliders))
+        if (&c->gameObject().scene() != &scene_) {
+            Remove(*c);
+            PhysicsWorld::For(c->gameObject()).Add(*c);
+        }
+
+    for (Rigidbody* rb : m.bodies)
+        if (!rb->inBulletWorld_) m.AddBodyToBullet(*rb);
+
+    int placed = 0;
+    for (size_t i = 0; i < m.colliders.size(); ++i) {
+        Collider& c = *m.colliders[i];
+        if (c.placementDirty_) {
+            m.Place(c, this);
+            ++placed;
+            continue;
+        }
+        if (c.childIndex_ >= 0) continue;  // part of a compound, checked with its body
+        if (!c.object_ || Impl::ChainUnchanged(c)) continue;
+        Pose pose = WorldPose(c.transform());
+        if (pose.scale != c.shapeScale_) {
+            m.EnsureShape(c, pose.scale);
+            m.PushOwnPose(c, pose, true);
+        } else {
+            m.PushOwnPose(c, pose, false);
+        }
+    }
+
+    // A freshly built track arrives in one batch: rebalance the broadphase trees once so wheel
+    // rays and contact searches stay cheap.
+    if (placed >= 32) m.broadphase.optimize();
+
+    for (Rigidbody* rb : m.bodies) {
+        Pose pose = WorldPose(rb->transform());
+        // Children on other objects that game code moved, or scaled colliders, reshape the body.
+        if (!rb->compoundDirty_) {
+            for (Collider* c : rb->children_) {
+                Pose cp = &c->gameObject() == &rb->gameObject() ? pose : WorldPose(c->transform());
+                if (cp.scale != c->shapeScale_) {
+                    rb->compoundDirty_ = true;
+                    break;
+                }
+                if (&c->gameObject() == &rb->gameObject()) continue;
+                Pose r = Impl::RelativePose(pose, *c, cp);
+                if (r.position != c->pushedPosition_ || r.rotation != c->pushedRotation_) {
+                    rb->compoundDirty_ = true;
+                    break;
+                }
+            }
+        }
+        if (rb->compoundDirty_) {
+            Vector3 keepVelocity = FromBt(rb->body_->getLinearVelocity());
+            Vector3 keepAngular = FromBt(rb->body_->getAngularVelocity());
+            m.RebuildCompound(*rb);
+            if (!rb->isKinematic_) {
+                rb->body_->setLinearVelocity(ToBt(keepVelocity));
+                rb->body_->setAngularVelocity(ToBt(keepAngular));
+            }
+        }
+        btRigidBody& body = *rb->body_;
+        Vector3 com = rb->EffectiveCenterOfMass();
+        if (rb->hasMoveTarget_) {
+            rb->transform().set_position(rb->movePosition_);
+            rb->transform().set_rotation(rb->moveRotation_);
+            rb->hasMoveTarget_ = false;
+            pose = WorldPose(rb->transform());
+        }
+        bool moved = pose.position != rb->syncedPosition_ || pose.rotation != rb->syncedRotation_;
+        if (!moved && !rb->teleportPending_) continue;
+        btTransform t = ToBt(pose.position + pose.rotation * com, pose.rotation);
+        body.setWorldTransform(t);
+        // Kinematic bodies get the speed of their move from Bullet (the last pose is kept in the
+        // interpolation transform); a teleport or a dynamic body jumps.
+        if (!rb->isKinematic_ || rb->teleportPending_) body.setInterpolationWorldTransform(t);
+        if (rb->isKinematic_ && rb->teleportPending_) {
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
+        rb->teleportPending_ = false;
+        rb->syncedPosition_ = pose.position;
+        rb->syncedRotation_ = pose.rotation;
+        body.activate(true);
+        if (body.getBroadphaseHandle()) m.world.updateSingleAabb(&body);
+    }
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+    Impl& m = *impl_;
+    if (Physics::gravity() != m.gravity) {
+        m.gravity = Physics::gravity();
+        m.world.setGravity(ToBt(m.gravity));
+        for (Rigidbody* rb : m.bodies) rb->ApplyFlags();
+    }
+    Sync();
+    for (Rigidbody* rb : m.bodies) {
+        rb->stepStartVelocity_ = FromBt(rb->body_->getLinearVelocity());
+        rb->stepStartAngularVelocity_ = FromBt(rb->body_->getAngularVelocity());
+    }
+
+    // One step of exactly dt, no sub-steps and no interpolation: the same input gives the same run.
+    m.world.stepSimulation(btScalar(dt), 0, btScalar(dt));
+    ++steps_;
+
+    for (Rigidbody* rb : m.bodies) {
+        if (rb->isKinematic_ || !rb->inBulletWorld_ || !rb->body_->isActive()) continue;
+        const btTransform& t = rb->body_->getWorldTransform();
+        Quaternion q = FromBt(t.getRotation()).normalized();
+        Vector3 p = FromBt(t.getOrigin()) - q * rb->EffectiveCenterOfMass();
+        Transform& tr = rb->transform();
+        tr.set_position(p);
+        tr.set_rotation(q);
+        Pose back = WorldPose(tr);
+        rb->syncedPosition_ = back.position;
+        rb->syncedRotation_ = back.rotation;
+    }
+
+    // Who touches whom after this step.
+    std::map<PairKey, CurrentPair> current;
+    int manifolds = m.dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* man = m.dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = man->getBody0();
+        const btCollisionObject* o1 = man->getBody1();
+        for (int j = 0; j < man->getNumContacts(); ++j) {
+            const btManifoldPoint& pt = man->getContactPoint(j);
+            Collider* c0 = ColliderFor(o0, pt.m_index0);
+            Collider* c1 = ColliderFor(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            bool trigger = c0->isTrigger_ || c1->isTrigger_;
+            float dist = float(pt.getDistance());
+            if (trigger ? dist > 0.0f : dist > kContactOffset) continue;
+            Vector3 normal = FromBt(pt.m_normalWorldOnB);  // points towards c0
+            if (c0->id_ > c1->id_) {
+                std::swap(c0, c1);
+                normal = -normal;
+            }
+            CurrentPair& cp = current[{c0->id_, c1->id_}];
+            cp.a = c0;
+            cp.b = c1;
+            cp.trigger = trigger;
+            cp.contacts.push_back({FromBt(pt.getPositionWorldOnB()), normal, dist});
+        }
+    }
+
+    std::vector<ContactEvent> events;
+    events.swap(m.pendingExits);
+    std::map<PairKey, std::shared_ptr<PairState>> next;
+    for (auto& [key, cp] : current) {
+        auto it = m.pairs.find(key);
+        if (it != m.pairs.end() && it->second->trigger == cp.trigger) {
+            next.emplace(key, it->second);
+            if (cp.trigger) events.push_back({EventKind::Stay, it->second, {}, {}, {}});
+            m.pairs.erase(it);
+            continue;
+        }
+        auto st = std::make_shared<PairState>();
+        st->a = Ref<Collider>(cp.a);
+        st->b = Ref<Collider>(cp.b);
+        st->trigger = cp.trigger;
+        next.emplace(key, st);
+        ContactEvent ev{cp.trigger ? EventKind::Enter : EventKind::CollisionEnter, st, {}, {}, {}};
+        if (!cp.trigger) {
+            Vector3 point = cp.contacts.front().point;
+            auto vel = [&](Collider* c) {
+                Rigidbody* rb = c->body_;
+                if (!rb || !rb->body_) return Vector3::zero();
+                return PointVelocity(rb, rb->body_.get(), rb->stepStartVelocity_, rb->stepStartAngularVelocity_, point);
+            };
+            ev.velocityA = vel(cp.a);
+            ev.velocityB = vel(cp.b);
+            ev.contacts = std::move(cp.contacts);
+        }
+        events.push_back(std::move(ev));
+    }
+    for (auto& [key, st] : m.pairs) {
+        st->live = false;
+        if (st->trigger) events.push_back({EventKind::Exit, st, {}, {}, {}});
+    }
+    m.pairs.swap(next);
+
+    // Delivered from the snapshot: callbacks may destroy or disable anything.
+    for (ContactEvent& ev : events) Impl::Deliver(ev);
+}
+
+// --- Queries -----------------------------------------------------------------------------------
+
+namespace {
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, const PhysicsWorld& w, uint32_t mask, bool triggers,
+                const btCollisionObject* ignore)
+        : ClosestRayResultCallback(from, to), world(w), layerMask(mask), hitTriggers(triggers), ignored(ignore) {
+        // The default ray test against boxes loses precision on big road pieces.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == ignored) return false;
+        if (!hitTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = world.ColliderFor(r.m_collisionObject, child);
+        if (!c) return m_closestHitFraction;
+        if (!(layerMask & (1u << (c->gameObject().layer & 31)))) return m_closestHitFraction;
+        hitChild = child;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+
+    const PhysicsWorld& world;
+    uint32_t layerMask;
+    bool hitTriggers;
+    const btCollisionObject* ignored;
+    int hitChild = -1;
+};
+}  // namespace
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask,
+                           bool hitTriggers, const btCollisionObject* ignore) {
+    Vector3 dir = direction.normalized();
+    if (dir == Vector3::zero() || !(maxDistance > 0.0f)) return false;
+    Sync();
+    // An endless ray is cut at a distance far beyond any track.
+    float length = std::isfinite(maxDistance) ? maxDistance : 1e5f;
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    RayCallback cb(from, to, *this, layerMask, hitTriggers, ignore);
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    hit.collider = ColliderFor(cb.m_collisionObject, cb.hitChild);
+    hit.rigidbody = hit.collider ? hit.collider->body_ : nullptr;
+    hit.point = FromBt(cb.m_hitPointWorld);
+    hit.normal = FromBt(cb.m_hitNormalWorld).normalized();
+    hit.distance = float(cb.m_closestHitFraction) * length;
+    return hit.collider != nullptr;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask, bool hitTriggers) {
+    Sync();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(ToBt(center, Quaternion::identity()));
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        const PhysicsWorld* world = nullptr;
+        const btCollisionObject* probe = nullptr;
+        std::vector<Collider*> found;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            const btCollisionObjectWrapper* other = w0->getCollisionObject() == probe ? w1 : w0;
+            int index = other == w1 ? index1 : index0;
+            (void)cp;
+            if (Collider* c = world->ColliderFor(other->getCollisionObject(), index))
+                if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+            return 0;
+        }
+    } cb;
+    cb.world = this;
+    cb.probe = &probe;
+    impl_->world.contactTest(&probe, cb);
+    std::vector<Collider*> out;
+    for (Collider* c : cb.found) {
+        if (c->isTrigger_ && !hitTriggers) continue;
+        if (!(layerMask & (1u << (c->gameObject().layer & 31)))) continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace engine
