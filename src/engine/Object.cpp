@@ -138,6 +138,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = worldScale;
         }
     }
+    go.RefreshActiveInHierarchy();
     if (wasActive != go.activeInHierarchy()) go.PropagateActive(wasActive);
 }
 
@@ -217,20 +218,22 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
         go.transform_->parent_ = parent;
         parent->children_.push_back(go.transform_);
     }
+    go.RefreshActiveInHierarchy();
     runtime::NoteCreated(go);
     return &go;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject().activeSelf_) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    Transform* p = transform_->parent();
+    activeInHierarchy_ = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+    for (Transform* c : transform_->children_) c->gameObject().RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     bool wasActive = activeInHierarchy();
     activeSelf_ = value;
+    RefreshActiveInHierarchy();
     if (wasActive != activeInHierarchy()) PropagateActive(wasActive);
 }
 

@@ -231,7 +231,9 @@ public:
     Scene& scene() const { return *scene_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // This object and every ancestor are active. Kept up to date on activation and parenting,
+    // because the frame loop asks it of every object several times a frame.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
 
     template <class T, class... Args> T* AddComponent(Args&&... args);
@@ -257,10 +259,13 @@ private:
     Component* AttachComponent(std::unique_ptr<Component> c);
     // Runs OnEnable/OnDisable across the subtree after an activation change.
     void PropagateActive(bool wasActive);
+    // Recomputes activeInHierarchy for this object and its subtree.
+    void RefreshActiveInHierarchy();
 
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool tornDown_ = false;
     Scene* scene_ = nullptr;

@@ -286,3 +286,20 @@ TEST_F(Journaled, WorkRunsInTheFrameOrder) {
                                              "destroy", "load"}));
     SceneManager::ClearRegistry();
 }
+
+TEST_F(Journaled, ReparentingUnderAnInactiveParentDisablesAndBackEnables) {
+    auto* hidden = GameObject::Create("Hidden");
+    hidden->SetActive(false);
+    auto* child = GameObject::Create("C");
+    child->AddComponent<Recorder>("c");
+    auto* grandchild = GameObject::Create("G", &child->transform());
+    log.clear();
+    child->transform().SetParent(&hidden->transform());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_FALSE(grandchild->activeInHierarchy());
+    child->transform().SetParent(nullptr);
+    EXPECT_TRUE(grandchild->activeInHierarchy());
+    EXPECT_EQ(log, (std::vector<std::string>{"c.OnDisable", "c.OnEnable"}));
+    auto* late = GameObject::Create("Late", &hidden->transform());
+    EXPECT_FALSE(late->activeInHierarchy());
+}
