@@ -1,0 +1,63 @@
+#include "level/Coin.h"
+
+#include "camera/CameraController.h"
+#include "engine/Random.h"
+#include "engine/Rendering.h"
+#include "engine/Time.h"
+#include "level/LevelController.h"
+#include "level/LevelLinks.h"
+#include "level/PlayerContact.h"
+#include "physics/Collider.h"
+#include "vehicle/VehicleController.h"
+
+using namespace engine;
+
+void Coin::Start() {
+    isMove = false;
+    coinRadius = kMagnetRadius;
+    coinCollect = kCollectDistance;
+    transform().Rotate(Vector3(0, static_cast<float>(Random::Range(0, 180)), 0), true);
+}
+
+void Coin::Update() {
+    // Coins off screen stay still: neither spinning nor flying costs anything there.
+    if (!coinRenderer || !coinRenderer->isVisible()) return;
+    transform().Rotate(Vector3(0, kSpinDegreesPerSecond * Time::deltaTime, 0), true);
+
+    auto level = LevelController::Instance;
+    if (!level || !level->levelModel->magnet || picked) return;
+    // The magnet pulls towards the car the camera follows.
+    auto cameras = CameraController::Instance;
+    if (!cameras || !cameras->currentCar) return;
+    carPosition = cameras->currentCar->transform().position();
+    const float distance = Vector3::Distance(carPosition, transform().position());
+    if (distance <= coinCollect) {
+        Collect();
+        return;
+    }
+    if (distance <= coinRadius && !isMove) isMove = true;
+    if (isMove) {
+        // Aimed afresh every frame at where the car is now, so the coin chases a moving car.
+        flight_.Kill();
+        flight_ = Tweens::Move(transform(), carPosition + kFlightAim, kFlightSeconds);
+    }
+}
+
+void Coin::OnTriggerEnter(Collider& other) {
+    if (IsPlayer(other) && !picked) Collect();
+}
+
+void Coin::Collect() {
+    if (picked) return;
+    picked = true;
+    flight_.Kill();
+    if (auto* box = GetComponent<BoxCollider>()) box->set_enabled(false);
+    Transform* piece = transform().parent();
+    (piece ? piece->gameObject() : gameObject()).SetActive(false);
+    AudioLink::ItemCoin();
+    if (auto cameras = CameraController::Instance) cameras->CoinParticle();
+    HudLink::PlayGetCoinAnimation();
+    if (auto level = LevelController::Instance) level->collectedCoin += 1;
+}
+
+void Coin::OnDestroy() { Tweens::Kill(&transform()); }

@@ -1,0 +1,42 @@
+#pragma once
+// A level map: the list of placed track pieces, read from and written to XML.
+//
+//   <LevelData>
+//     <FinishTime>0</FinishTime>
+//     <Pieces>
+//       <ps><p><x/><y/><z/></p><r><x/><y/><z/><w/><eulerAngles>...</eulerAngles></r><n>Road</n><t>0</t></ps>
+//     </Pieces>
+//   </LevelData>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+
+struct PieceData {
+    engine::Vector3 position;
+    // All zero when the map does not give it, as the map format's default.
+    engine::Quaternion rotation{0, 0, 0, 0};
+    std::optional<std::string> name;
+    float transitTime = 0.0f;
+};
+
+struct LevelData {
+    float totalTransitTime = 0.0f;
+    std::vector<PieceData> Pieces;
+};
+
+// A map that cannot be read: the message says what and where.
+class LevelFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws LevelFormatError for XML that does not parse, a wrong root element or a number
+// that is not a number. Missing elements keep their defaults.
+LevelData ParseLevelData(std::string_view xml);
+// The document shape the loader reads, with numbers in their shortest exact form.
+std::string WriteLevelData(const LevelData& data);
