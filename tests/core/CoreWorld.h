@@ -12,6 +12,7 @@
 #include "core/GameController.h"
 #include "core/Utility.h"
 #include "core/record/RecordCodec.h"
+#include "core/RecordClock.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -56,6 +57,8 @@ inline void StoreRecord(const PlayerModel& player) {
 class CoreWorld {
 public:
     CoreWorld() {
+        // New records take their creation time from the frozen engine clock.
+        UseEngineClockForRecords();
         engine::Clock::SetFixed(Utc("2027-03-10T12:00:00Z"));
         engine::Resources::ClearOverrides();
         engine::SceneManager::ClearRegistry();
