@@ -75,7 +75,8 @@ TEST(Booking, AFinishedFirstLevelPaysGoldAndUnlocksTheNext) {
     CoreWorld w;
     GameController& controller = w.ControllerWith(NewPlayer());
     PlayerModel& player = *controller._player;
-    LevelModel& level = *player.GetLevel(1);
+    RecordRef<LevelModel> entry = player.GetLevel(1);
+    LevelModel& level = *entry;
     level.collectedCoin = 20;
 
     LevelHelper::SetLevelData(level, 1, 65.4f);
