@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <random>
 
+#include "app/LevelRun.h"
 #include "engine/InputRecording.h"
+#include "content/Autopilot.h"
 #include "content/Content.h"
 #include "engine/Input.h"
 #include "engine/Clock.h"
@@ -33,13 +35,22 @@ GameSession::~GameSession() {
 void GameSession::InputStep() {
     if (backendInput_) backendInput_();
     InputState& state = InputWriter::State();
-    if (replayer_) replayer_->Apply(Time::frameCount, state);
+    if (replayer_) {
+        replayer_->Apply(Time::frameCount, state);
+    } else if (autopilot_ && autopilot_->attached()) {
+        autopilot_->WriteInput(state);
+    }
     if (recorder_) recorder_->Capture(Time::frameCount, state);
 }
 
 void GameSession::WriteTelemetry() {
-    // One line per physics step; the level run adds the car and session fields.
-    std::fprintf(telemetry_, "{\"t\":%.4f}\n", Time::fixedTime);
+    // One line per physics step.
+    if (levelRun_) {
+        std::string line = levelRun_->TelemetryLine();
+        std::fprintf(telemetry_, "%s\n", line.c_str());
+    } else {
+        std::fprintf(telemetry_, "{\"t\":%.2f}\n", Time::fixedTime);
+    }
 }
 
 bool GameSession::Start(std::string& error) {
@@ -95,23 +106,46 @@ bool GameSession::Start(std::string& error) {
         error = fmt::format("--scene: there is no scene named '{}'", first);
         return false;
     }
+    if (options_.level) {
+        if (auto why = LevelRun::Validate(*options_.level)) {
+            error = *why;
+            return false;
+        }
+        levelRun_ = std::make_unique<LevelRun>(*options_.level);
+        // A replay drives with the recorded input instead of the autopilot.
+        if (options_.autopilot && !options_.replayInputs) {
+            autopilot_ = std::make_unique<content::Autopilot>();
+            levelRun_->onLevelLoaded = [this] { autopilot_->Attach(); };
+        }
+        // A level run always ends: without a bound of its own it gives up after ten minutes.
+        if (!options_.frames && !options_.seconds) options_.seconds = 600.0;
+    }
     SceneManager::LoadSceneImmediate(first);
     return true;
 }
 
 bool GameSession::Frame(float dt) {
-    if (options_.frames && frames_ >= *options_.frames) return false;
-    if (options_.seconds && seconds_ + 1e-9 >= *options_.seconds) return false;
+    if ((options_.frames && frames_ >= *options_.frames) || (options_.seconds && seconds_ + 1e-9 >= *options_.seconds)) {
+        timedOut_ = true;
+        return false;
+    }
+    if (levelRun_ && levelRun_->outcome() != LevelRun::Outcome::Running) return false;
     // Answers from services on other threads reach the game between frames.
     platform::MainThreadDispatcher::Drain();
     Engine::Tick(dt);
     if (clockFixed_) Clock::Advance(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(dt)));
     ++frames_;
     seconds_ += dt;
+    if (levelRun_) levelRun_->AfterFrame();
     return true;
 }
 
 int GameSession::Finish() {
+    if (levelRun_) {
+        std::printf("%s\n", levelRun_->Summary(timedOut_).c_str());
+        std::fflush(stdout);
+        return levelRun_->outcome() == LevelRun::Outcome::Running ? 1 : 0;
+    }
     std::printf("%s\n", fmt::format(R"({{"scene":"{}","frames":{},"seconds":{:.3f},"gameTime":{:.3f}}})",
                                     SceneManager::GetActiveScene().name(), frames_, seconds_, Time::time)
                             .c_str());

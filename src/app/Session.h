@@ -13,6 +13,10 @@ namespace engine {
 class InputRecorder;
 class InputReplayer;
 }  // namespace engine
+class LevelRun;
+namespace content {
+class Autopilot;
+}
 
 class GameSession {
 public:
@@ -45,6 +49,9 @@ private:
     std::unique_ptr<engine::InputRecorder> recorder_;
     std::unique_ptr<engine::InputReplayer> replayer_;
     std::FILE* telemetry_ = nullptr;
+    std::unique_ptr<LevelRun> levelRun_;
+    std::unique_ptr<content::Autopilot> autopilot_;
+    bool timedOut_ = false;
     int frames_ = 0;
     double seconds_ = 0;
     bool clockFixed_ = false;

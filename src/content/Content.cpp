@@ -1,12 +1,20 @@
 #include "content/Content.h"
 
-#include "engine/Object.h"
+#include "content/Cars.h"
+#include "content/RoadPieces.h"
+#include "content/Scenes.h"
+#include "content/TrackObjects.h"
 #include "engine/Scene.h"
 
 namespace content {
 
 void RegisterContent() {
-    engine::SceneManager::Register("SplashScene", [](engine::Scene&) {});
+    RegisterRoadPieces();
+    RegisterTrackObjects();
+    RegisterCars();
+    // Registration order is the scenes' build order: the splash first, the level scene later.
+    engine::SceneManager::Register("SplashScene", BuildSplashScene);
+    engine::SceneManager::Register("MainScene", BuildMainScene);
 }
 
 std::string FirstSceneName() { return "SplashScene"; }

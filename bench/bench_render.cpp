@@ -1,0 +1,170 @@
+// What a frame costs to draw: a 500-piece track with a car and a HUD at 1280x720, at each
+// quality level's resolution scale. Runs on SDL's offscreen driver unless SDL_VIDEODRIVER says
+// otherwise; with Mesa's software renderer, LP_NUM_THREADS sets its thread count.
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Rendering.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "render/Renderer.h"
+#include "render/Window.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Gl {
+    std::unique_ptr<render::Window> window;
+    std::unique_ptr<render::Renderer> renderer;
+    std::string error;
+};
+
+Gl& Context() {
+    static Gl gl = [] {
+        Gl g;
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        render::WindowSettings s;
+        s.width = kWidth;
+        s.height = kHeight;
+        s.vsync = false;
+        g.window = render::Window::Open(s, g.error);
+        if (g.window) g.renderer = std::make_unique<render::Renderer>();
+        return g;
+    }();
+    return gl;
+}
+
+void Box(Vector3 position, Vector3 size, Color color, const std::shared_ptr<const Mesh>& mesh) {
+    GameObject* go = GameObject::Create("Piece");
+    go->isStatic = true;
+    go->transform().set_position(position);
+    go->transform().set_localScale(size);
+    Material m;
+    m.color = color;
+    go->AddComponent<MeshRenderer>(mesh, m);
+}
+
+// A winding elevated road of 500 pieces (deck, kerbs and pillars) ahead of a chase camera.
+void BuildTrack() {
+    auto unit = Mesh::Box({1, 1, 1});
+    auto ramp = Mesh::Wedge({1, 1, 1});
+    int pieces = 0;
+    float x = 0, z = 0, heading = 0;
+    for (int i = 0; pieces < 500; ++i) {
+        heading += 2.0f * std::sin(static_cast<float>(i) * 0.15f);
+        Vector3 dir{std::sin(heading * Mathf::Deg2Rad), 0, std::cos(heading * Mathf::Deg2Rad)};
+        Vector3 p{x, 10, z};
+        Box(p, {8, 0.5f, 6}, Color(0.3f, 0.3f, 0.33f), i % 9 == 4 ? ramp : unit);
+        Box(p + Vector3{4.2f, 0.5f, 0}, {0.4f, 1, 6}, Color(0.9f, 0.2f, 0.2f), unit);
+        Box(p + Vector3{-4.2f, 0.5f, 0}, {0.4f, 1, 6}, Color(0.9f, 0.2f, 0.2f), unit);
+        Box(p + Vector3{0, -5, 0}, {0.8f, 10, 0.8f}, Color(0.6f, 0.6f, 0.65f), unit);
+        pieces += 4;
+        x += dir.x * 6;
+        z += dir.z * 6;
+    }
+    Box({0, 11, 8}, {2, 1.2f, 4}, Color(0.9f, 0.1f, 0.1f), unit);
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->transform().set_position({0, 15, -4});
+    cam->transform().LookAt({0, 10, 25});
+    cam->AddComponent<Camera>();
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform().set_eulerAngles({50, -30, 0});
+    sun->AddComponent<Light>();
+}
+
+// The driving HUD: round buttons with icons, a gauge, a clock and a coin counter.
+void BuildHud() {
+    Canvas* canvas = CreateUIObject("HUD", nullptr)->AddComponent<Canvas>();
+    auto image = [&](Vector2 anchor, Vector2 size, const char* sprite, Color c, Vector2 at = {}) {
+        GameObject* go = CreateUIObject("Button", &canvas->transform());
+        go->GetComponent<RectTransform>()->SetFixed(anchor, size, at);
+        auto* img = go->AddComponent<Image>();
+        img->shape = ImageShape::Ellipse;
+        img->color = Color(c.r, c.g, c.b, 0.6f);
+        GameObject* icon = CreateUIObject("Icon", &go->transform());
+        icon->GetComponent<RectTransform>()->SetStretch({0, 0}, {1, 1}, 30, 30, 30, 30);
+        icon->AddComponent<Image>()->sprite = sprite;
+        return img;
+    };
+    image({0.08f, 0.15f}, {220, 220}, "arrow_left", Color(0.2f, 0.3f, 0.6f));
+    image({0.22f, 0.15f}, {220, 220}, "arrow_right", Color(0.2f, 0.3f, 0.6f));
+    image({0.9f, 0.17f}, {240, 240}, "pedal_gas", Color(0.2f, 0.6f, 0.2f));
+    image({0.77f, 0.14f}, {200, 200}, "pedal_brake", Color(0.6f, 0.2f, 0.2f));
+    Image* nitro = image({0.9f, 0.42f}, {180, 180}, "nitro", Color(0.2f, 0.6f, 0.7f));
+    nitro->type = ImageType::Filled;
+    nitro->set_fillAmount(0.7f);
+    image({0.96f, 0.92f}, {110, 110}, "pause", Color(0.1f, 0.1f, 0.1f));
+    auto text = [&](Vector2 anchor, const char* s) {
+        GameObject* go = CreateUIObject("Label", &canvas->transform());
+        go->GetComponent<RectTransform>()->SetFixed(anchor, {400, 80});
+        auto* t = go->AddComponent<Text>();
+        t->text = s;
+        t->fontSize = 56;
+        t->bold = true;
+    };
+    text({0.5f, 0.93f}, "01:23");
+    text({0.12f, 0.93f}, "x 18");
+}
+
+// The parts of a frame: range(0) is the resolution scale in per cent, range(1) what is in the
+// scene (1 the track, 2 the HUD, 3 both, 0 neither: only the sky).
+void BM_DrawTrackFrame(benchmark::State& state) {
+    Gl& gl = Context();
+    if (!gl.renderer) {
+        state.SkipWithError(("no GL context: " + gl.error).c_str());
+        return;
+    }
+    Engine::Reset();
+    Input::screenWidth = kWidth;
+    Input::screenHeight = kHeight;
+    RenderSettings::resolutionScale = static_cast<float>(state.range(0)) / 100.0f;
+    int parts = static_cast<int>(state.range(1));
+    if (parts & 1) {
+        BuildTrack();
+    } else {
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->transform().set_eulerAngles({10, 0, 0});
+        cam->AddComponent<Camera>();
+    }
+    if (parts & 2) BuildHud();
+    gl.renderer->Render(kWidth, kHeight);
+    glFinish();
+    for (auto _ : state) {
+        gl.renderer->Render(kWidth, kHeight);
+        gl.window->Swap();
+        glFinish();
+    }
+    const render::FrameStats& s = gl.renderer->stats();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = s.drawCalls;
+    state.counters["meshes"] = s.meshInstances;
+    state.counters["culled"] = s.culled;
+    Engine::Reset();
+    RenderSettings::resolutionScale = 1.0f;
+}
+BENCHMARK(BM_DrawTrackFrame)
+    ->ArgNames({"scale", "parts"})
+    ->Args({100, 3})
+    ->Args({80, 3})
+    ->Args({60, 3})
+    ->Args({100, 1})
+    ->Args({100, 2})
+    ->Args({100, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

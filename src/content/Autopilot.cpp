@@ -1,0 +1,163 @@
+#include "content/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Time.h"
+#include "level/LevelController.h"
+#include "level/LoadLevel.h"
+#include "vehicle/VehicleController.h"
+#include "vehicle/WheelCollider.h"
+
+using namespace engine;
+
+namespace content {
+
+namespace {
+
+// Pure pursuit: the point aimed at lies this far ahead, further at speed.
+float LookAhead(float speed) { return Mathf::Clamp(6.0f + 0.45f * std::fabs(speed), 7.0f, 18.0f); }
+
+// A held-up car is one that wants to go but has barely moved for this long.
+constexpr float kStuckSeconds = 2.0f;
+constexpr float kStuckSpeed = 0.8f;
+constexpr float kBackOutSeconds = 1.3f;
+// Backing out starts with the pedals released for a moment: a car that counts as driving
+// forward only brakes on the brake pedal, and releasing it at a standstill lets the next
+// press reverse.
+constexpr float kReleaseBeforeReverse = 0.1f;
+
+float Wheelbase(const VehicleController& car) {
+    float front = -1e9f, rear = 1e9f;
+    for (const WheelCollider* w : car.wheels()) {
+        float z = w->transform().localPosition().z;
+        front = std::max(front, z);
+        rear = std::min(rear, z);
+    }
+    return front > rear ? front - rear : 2.65f;
+}
+
+}  // namespace
+
+void Autopilot::Attach() {
+    attached_ = true;
+    loader_.reset();
+    piecesRead_ = 0;
+    path_ = TrackPath{};
+    index_ = 0;
+    stuckSeconds_ = reverseSeconds_ = 0.0f;
+}
+
+void Autopilot::Detach() { attached_ = false; }
+
+float Autopilot::progress() const {
+    if (path_.empty()) return 0.0f;
+    return path_.points()[std::min(index_, path_.points().size() - 1)].distance;
+}
+
+bool Autopilot::ReadTrack() {
+    if (!loader_) {
+        loader_ = FindObjectOfType<LoadLevel>(true);
+        piecesRead_ = 0;
+        path_ = TrackPath{};
+        index_ = 0;
+    }
+    LoadLevel* loader = loader_.get();
+    if (!loader) return false;
+    // The level builds its track in its first frame; the line is read once it stands.
+    if (loader->_data.Pieces.size() != piecesRead_) {
+        path_ = TrackPath::FromMap(loader->_data, loader->levelRoot.get());
+        piecesRead_ = loader->_data.Pieces.size();
+        index_ = 0;
+    }
+    return !path_.empty();
+}
+
+float Autopilot::PlannedSpeed(size_t index, float currentSpeed) const {
+    const auto& points = path_.points();
+    const float here = points[index].distance;
+    // Far enough ahead to brake from the current speed to a standstill, and a margin.
+    const float horizon = currentSpeed * currentSpeed / (2.0f * kPlannedDeceleration) + 15.0f;
+    float target = kCruiseSpeed;
+    float needed = 0.0f;
+    for (size_t j = index; j < points.size(); ++j) {
+        const float ahead = points[j].distance - here;
+        if (ahead > horizon) break;
+        const float allowed = std::sqrt(points[j].speed * points[j].speed + 2.0f * kPlannedDeceleration * ahead);
+        target = std::min(target, allowed);
+        // A jump coming up needs its speed, whatever else wants the car slower.
+        if (ahead < 30.0f && points[j].minimumSpeed > 0.0f) needed = std::max(needed, points[j].minimumSpeed + 2.0f);
+    }
+    return std::max(target, needed);
+}
+
+void Autopilot::WriteInput(InputState& state) {
+    state.vertical = 0.0f;
+    state.horizontal = 0.0f;
+    throttle_ = steering_ = 0.0f;
+    if (!attached_ || !ReadTrack()) return;
+    auto level = LevelController::Instance;
+    GameObject* carObject = level ? level->car.get() : nullptr;
+    if (!carObject || !carObject->activeInHierarchy()) return;
+    VehicleController* car = carObject->GetComponent<VehicleController>();
+    if (!car) return;
+
+    const float dt = Time::unscaledDeltaTime > 0.0f ? Time::unscaledDeltaTime : 1.0f / 60.0f;
+    const Transform& t = carObject->transform();
+    const Vector3 position = t.position();
+    const float v = car->speed();
+    index_ = path_.Nearest(position, index_);
+    const PathPoint& here = path_.points()[index_];
+
+    if (reverseSeconds_ > 0.0f) {
+        const bool releasing = reverseSeconds_ > kBackOutSeconds - kReleaseBeforeReverse;
+        reverseSeconds_ -= dt;
+        throttle_ = releasing ? 0.0f : -1.0f;
+        steering_ = releasing ? 0.0f : reverseSteer_;
+        state.vertical = throttle_;
+        state.horizontal = steering_;
+        return;
+    }
+
+    // Steering towards a point ahead on the line.
+    const float lookAhead = LookAhead(v);
+    const Vector3 aim = path_.LineAt(here.distance + lookAhead);
+    const Vector3 local = t.InverseTransformDirection(aim - position);
+    const float alpha = std::atan2(local.x, std::max(local.z, 0.01f));
+    const float wheelAngle = std::atan2(2.0f * Wheelbase(*car) * std::sin(alpha), lookAhead) * Mathf::Rad2Deg;
+    const float lock = Mathf::Lerp(car->maxSteerAngle, car->highSpeedSteerAngle,
+                                   std::fabs(v) / std::max(car->maxSpeed, 1.0f));
+    float steer = Mathf::Clamp(wheelAngle / std::max(lock, 1.0f), -1.0f, 1.0f);
+    // In the air the wheels do nothing but tip the landing.
+    if (car->groundedWheelCount() == 0) steer = 0.0f;
+
+    // Pedals towards the planned speed. The brake pedal is only used while rolling forward at
+    // speed: pressed near a standstill it would reverse.
+    targetSpeed_ = PlannedSpeed(index_, v);
+    const float error = targetSpeed_ - v;
+    float pedal = 0.0f;
+    if (error >= 0.0f)
+        pedal = Mathf::Clamp(0.35f + 0.35f * error, 0.0f, 1.0f);
+    else if (error < -1.0f && v > 4.0f)
+        pedal = Mathf::Clamp(0.25f * error, -1.0f, -0.12f);
+
+    // Held up against something (a wall, a rail) while the level runs: back out.
+    const bool driving = level->isCheckingCrash();
+    if (driving && targetSpeed_ > 3.0f && std::fabs(v) < kStuckSpeed)
+        stuckSeconds_ += dt;
+    else
+        stuckSeconds_ = 0.0f;
+    if (stuckSeconds_ > kStuckSeconds) {
+        stuckSeconds_ = 0.0f;
+        reverseSeconds_ = kBackOutSeconds;
+        // Reversing with the wheel turned the other way swings the nose back to the line.
+        reverseSteer_ = -Mathf::Sign(steer) * std::min(1.0f, std::fabs(steer) * 2.0f);
+    }
+
+    throttle_ = pedal;
+    steering_ = steer;
+    state.vertical = pedal;
+    state.horizontal = steer;
+}
+
+}  // namespace content

@@ -1,0 +1,18 @@
+#pragma once
+// The twelve cars of the catalog as drivable templates "Car/" + carSource: a body built from
+// boxes in the car's colours, wheels that turn and steer, the three light groups, and the
+// car's own tuning on top of the ordinary road car's.
+
+#include <optional>
+#include <string_view>
+
+#include "vehicle/VehicleConfig.h"
+
+namespace content {
+
+void RegisterCars();
+
+// The tuning a car template is built with, or nothing for a name that is not a car.
+std::optional<engine::VehicleSettings> CarTuning(std::string_view carSource);
+
+}  // namespace content

@@ -1,0 +1,14 @@
+#pragma once
+// The game's scenes as builders: "SplashScene" (the boot object and the title) and
+// "MainScene" (one attempt at one level).
+
+namespace engine {
+class Scene;
+}
+
+namespace content {
+
+void BuildSplashScene(engine::Scene& scene);
+void BuildMainScene(engine::Scene& scene);
+
+}  // namespace content

@@ -1,0 +1,128 @@
+#include "render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/Rendering.h"
+
+namespace render {
+
+namespace {
+
+const char* kUpscaleVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 oColor;
+void main() { oColor = vec4(texture(uScene, vUv).rgb, 1.0); }
+)";
+
+// Checked before any shader is built: a context below 3.3 cannot run them.
+bool CheckVersion() {
+    if (epoxy_gl_version() < 33) throw std::runtime_error("OpenGL 3.3 or newer is needed");
+    return true;
+}
+
+}  // namespace
+
+Renderer::Renderer()
+    : scene_((CheckVersion(), SceneRenderer())), upscale_("upscale", kUpscaleVertex, kUpscaleFragment) {
+    upscaleVertexArray_ = MakeVertexArray();
+}
+
+void Renderer::EnsureTarget(int width, int height) {
+    if (framebuffer_ && width == targetWidth_ && height == targetHeight_) return;
+    GLuint fb = 0, rb = 0;
+    glGenFramebuffers(1, &fb);
+    glGenRenderbuffers(1, &rb);
+    framebuffer_ = GlFramebuffer(fb);
+    depth_ = GlRenderbuffer(rb);
+    colour_ = MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, colour_.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_.get());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_.get(), 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_.get());
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        framebuffer_.reset();
+        throw std::runtime_error("the offscreen render target cannot be created");
+    }
+    targetWidth_ = width;
+    targetHeight_ = height;
+}
+
+void Renderer::Render(int width, int height) {
+    stats_ = {};
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    float scale = std::clamp(engine::RenderSettings::resolutionScale, 0.1f, 1.0f);
+    sceneWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    sceneHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    bool scaled = sceneWidth_ != width || sceneHeight_ != height;
+
+    if (scaled) {
+        EnsureTarget(sceneWidth_, sceneHeight_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    scene_.Render(sceneWidth_, sceneHeight_, stats_);
+    if (scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        upscale_.Use();
+        upscale_.Set("uScene", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, colour_.get());
+        glBindVertexArray(upscaleVertexArray_.get());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        ++stats_.drawCalls;
+    }
+    ui_.Render(width, height, stats_);
+}
+
+Pixels Renderer::ReadScreen(int width, int height) {
+    Pixels out;
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    // GL reads bottom row first; pictures are stored top row first.
+    size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = out.rgba.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = out.rgba.data() + static_cast<size_t>(height - 1 - y) * row;
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    // The window is opaque whatever alpha the blending left behind.
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    return out;
+}
+
+}  // namespace render

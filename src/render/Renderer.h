@@ -1,0 +1,63 @@
+#pragma once
+// One frame of the game on screen. The 3-D view is drawn at the quality level's resolution
+// scale (RenderSettings::resolutionScale) into an offscreen target and stretched to the
+// window; the UI is then drawn over it at the window's own resolution.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/Gl.h"
+#include "render/SceneRenderer.h"
+#include "render/UiRenderer.h"
+
+namespace render {
+
+// An RGBA picture read back from the screen, top row first.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    bool empty() const { return rgba.empty(); }
+    const uint8_t* At(int x, int y) const {
+        return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    }
+};
+
+class Renderer {
+public:
+    // Needs a current GL 3.3 core context; throws std::runtime_error when the renderer cannot
+    // be built on it.
+    Renderer();
+
+    // Draws the active scenes into the default framebuffer of width x height pixels.
+    void Render(int width, int height);
+    const FrameStats& stats() const { return stats_; }
+    // The size the 3-D view was last drawn at.
+    int sceneWidth() const { return sceneWidth_; }
+    int sceneHeight() const { return sceneHeight_; }
+
+    // Reads the default framebuffer (what Render drew, before it is shown).
+    static Pixels ReadScreen(int width, int height);
+
+    SceneRenderer& scene() { return scene_; }
+    UiRenderer& ui() { return ui_; }
+
+private:
+    void EnsureTarget(int width, int height);
+
+    SceneRenderer scene_;
+    UiRenderer ui_;
+    // Stretches the offscreen picture over the window: one textured triangle, filtered.
+    GlProgram upscale_;
+    GlVertexArray upscaleVertexArray_;
+    GlFramebuffer framebuffer_;
+    GlTexture colour_;
+    GlRenderbuffer depth_;
+    int targetWidth_ = 0, targetHeight_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
+    FrameStats stats_;
+};
+
+}  // namespace render

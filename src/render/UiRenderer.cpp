@@ -1,0 +1,395 @@
+#include "render/UiRenderer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace render {
+
+using engine::Vector2;
+
+namespace {
+
+const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aSize;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aShape;
+layout(location = 5) in vec4 aFill;
+layout(location = 6) in vec4 aTexture;
+uniform vec2 uScreen;
+out vec2 vUv;
+flat out vec2 vSize;
+out vec4 vColor;
+flat out vec4 vShape;
+flat out vec4 vFill;
+flat out vec4 vTexture;
+void main() {
+    vUv = aUv;
+    vSize = aSize;
+    vColor = aColor;
+    vShape = aShape;
+    vFill = aFill;
+    vTexture = aTexture;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+flat in vec2 vSize;
+in vec4 vColor;
+flat in vec4 vShape;
+flat in vec4 vFill;
+flat in vec4 vTexture;
+uniform sampler2D uTexture;
+out vec4 oColor;
+const float PI = 3.14159265;
+float RoundedBox(vec2 p, vec2 halfSize, float r) {
+    vec2 q = abs(p) - halfSize + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    int mode = int(vShape.x + 0.5);
+    int method = int(vShape.z + 0.5);
+    float amount = vShape.w;
+    int origin = int(vFill.x + 0.5);
+    if (method == 1) {
+        if (origin == 0 ? vUv.x > amount : vUv.x < 1.0 - amount) discard;
+    } else if (method == 2) {
+        if (origin == 0 ? vUv.y > amount : vUv.y < 1.0 - amount) discard;
+    } else if (method == 3 && amount < 1.0) {
+        vec2 d = (vUv - 0.5) * vSize;
+        float angle = atan(d.y, d.x);
+        float start = origin == 0 ? -0.5 * PI : origin == 1 ? 0.0 : origin == 2 ? 0.5 * PI : PI;
+        float turned = vFill.y > 0.5 ? start - angle : angle - start;
+        if (fract(turned / (2.0 * PI)) > amount) discard;
+    }
+    float coverage = 1.0;
+    vec2 p = (vUv - 0.5) * vSize;
+    if (mode == 0) {
+        float r = min(vShape.y, 0.5 * min(vSize.x, vSize.y));
+        coverage = clamp(0.5 - RoundedBox(p, 0.5 * vSize, r), 0.0, 1.0);
+    } else if (mode == 1) {
+        float k = length(p / max(0.5 * vSize, vec2(1e-3)));
+        coverage = clamp(0.5 - (k - 1.0) * 0.5 * min(vSize.x, vSize.y), 0.0, 1.0);
+    } else if (mode == 2) {
+        coverage = texture(uTexture, mix(vTexture.xy, vTexture.zw, vUv)).r;
+    } else {
+        coverage = texture(uTexture, mix(vTexture.xy, vTexture.zw, vUv)).a;
+    }
+    oColor = vec4(vColor.rgb, vColor.a * coverage);
+}
+)";
+
+constexpr float kModeShape = 0, kModeEllipse = 1, kModeIcon = 2, kModeText = 3;
+// Fill methods as the shader numbers them (0 = no fill).
+constexpr float kFillNone = 0, kFillHorizontal = 1, kFillVertical = 2, kFillRadial = 3;
+
+void ReportMissingSprite(const std::string& name) {
+    static std::set<std::string, std::less<>> reported;
+    if (reported.insert(name).second) engine::Debug::LogWarning(fmt::format("Sprite not found : {}", name));
+}
+
+// The element's corners on screen and the length of its sides.
+struct Placement {
+    Vector2 c[4];  // bottom-left, top-left, top-right, bottom-right
+    Vector2 size;
+    float unitsToPixels = 1.0f;
+};
+
+Placement Place(engine::RectTransform& rt) {
+    auto corners = rt.GetWorldCorners();
+    Placement p;
+    for (int i = 0; i < 4; ++i) p.c[i] = {corners[static_cast<size_t>(i)].x, corners[static_cast<size_t>(i)].y};
+    p.size = {Vector2::Distance(p.c[0], p.c[3]), Vector2::Distance(p.c[0], p.c[1])};
+    engine::Rect r = rt.rect();
+    if (std::fabs(r.width) > 1e-4f)
+        p.unitsToPixels = p.size.x / std::fabs(r.width);
+    else if (std::fabs(r.height) > 1e-4f)
+        p.unitsToPixels = p.size.y / std::fabs(r.height);
+    else if (engine::Canvas* canvas = rt.gameObject().GetComponentInParent<engine::Canvas>(true))
+        p.unitsToPixels = canvas->rootCanvas()->scaleFactor();
+    return p;
+}
+
+// A point given in pixels from the element's bottom-left corner along its own sides.
+Vector2 Along(const Placement& p, float x, float y) {
+    Vector2 ex = p.size.x > 0 ? (p.c[3] - p.c[0]) / p.size.x : Vector2{1, 0};
+    Vector2 ey = p.size.y > 0 ? (p.c[1] - p.c[0]) / p.size.y : Vector2{0, 1};
+    return p.c[0] + ex * x + ey * y;
+}
+
+// The next smaller mipmap level: each pixel the average of the 2x2 block above it.
+std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& src, int w, int h) {
+    int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
+    std::vector<uint8_t> out(static_cast<size_t>(hw) * static_cast<size_t>(hh));
+    auto at = [&](int x, int y) {
+        return static_cast<int>(src[static_cast<size_t>(std::min(y, h - 1)) * static_cast<size_t>(w) +
+                                    static_cast<size_t>(std::min(x, w - 1))]);
+    };
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x) {
+            int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+            out[static_cast<size_t>(y) * static_cast<size_t>(hw) + static_cast<size_t>(x)] = static_cast<uint8_t>((sum + 2) / 4);
+        }
+    return out;
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer() : program_("ui", kUiVertex, kUiFragment), texts_(fonts_) {
+    vertexArray_ = MakeVertexArray();
+    vertexBuffer_ = MakeBuffer();
+    glBindVertexArray(vertexArray_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.get());
+    const GLsizei stride = sizeof(Vertex);
+    const int sizes[] = {2, 2, 2, 4, 4, 4, 4};
+    size_t offset = 0;
+    for (GLuint i = 0; i < 7; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        offset += static_cast<size_t>(sizes[i]) * sizeof(float);
+    }
+    glBindVertexArray(0);
+    static_assert(sizeof(Vertex) == 22 * sizeof(float));
+
+    // Plain shapes are drawn with the atlas bound too, so a 1x1 stand-in keeps them in one
+    // batch until the first icon is asked for.
+    iconTexture_ = MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, iconTexture_.get());
+    const uint8_t blank = 0;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+void UiRenderer::EnsureIcons() {
+    if (iconsReady_) return;
+    iconsReady_ = true;
+    atlas_ = BuildIconAtlas();
+    glBindTexture(GL_TEXTURE_2D, iconTexture_.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The smaller levels are averaged here with a box filter, so they look the same on every
+    // driver.
+    int level = 0, w = atlas_.width, h = atlas_.height;
+    std::vector<uint8_t> pixels = atlas_.alpha;
+    while (true) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+        if (w == 1 && h == 1) break;
+        pixels = HalfSize(pixels, w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        ++level;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void UiRenderer::Render(int width, int height, FrameStats& stats) {
+    stats_ = &stats;
+    vertices_.clear();
+    batches_.clear();
+
+    // Root canvases, and nested ones that sort on their own, in draw order.
+    struct Entry {
+        int order;
+        size_t sequence;
+        engine::Canvas* canvas;
+        bool root;
+    };
+    std::vector<Entry> entries;
+    for (engine::Canvas* c : engine::Canvas::RootCanvasesInDrawOrder()) entries.push_back({c->sortingOrder, entries.size(), c, true});
+    for (engine::Canvas* c : engine::FindObjectsOfType<engine::Canvas>())
+        if (c->isActiveAndEnabled() && !c->isRootCanvas() && c->overrideSorting)
+            entries.push_back({c->sortingOrder, entries.size(), c, false});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+
+    for (const Entry& e : entries) {
+        if (e.root) e.canvas->ForceUpdateCanvas();
+        DrawTree(e.canvas->gameObject(), *e.canvas, true);
+    }
+    Flush(width, height, stats);
+    texts_.EndFrame();
+    stats_ = nullptr;
+}
+
+void UiRenderer::DrawTree(engine::GameObject& go, engine::Canvas& canvas, bool isRoot) {
+    if (!go.activeSelf()) return;
+    if (!isRoot) {
+        // A nested canvas that sorts on its own is drawn in its own turn.
+        if (auto* nested = go.GetComponent<engine::Canvas>(); nested && nested->enabled() && nested->overrideSorting) return;
+    }
+    for (const auto& component : go.components()) {
+        if (auto* image = dynamic_cast<engine::Image*>(component.get())) {
+            if (image->enabled()) AddImage(*image);
+        } else if (auto* text = dynamic_cast<engine::Text*>(component.get())) {
+            if (text->enabled()) AddText(*text);
+        }
+    }
+    for (engine::Transform* child : go.transform().children()) DrawTree(child->gameObject(), canvas, false);
+}
+
+void UiRenderer::AddQuad(const Vector2 corners[4], Vector2 sizePx, const engine::Color& color, float mode, float radius,
+                         float fillMethod, float fillAmount, float fillOrigin, bool clockwise, const UvRect& uv,
+                         GLuint texture) {
+    if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({texture, vertices_.size(), 0});
+    auto vertex = [&](int corner, float u, float v) {
+        Vertex out{corners[corner].x, corners[corner].y, u, v, sizePx.x, sizePx.y, color.r, color.g, color.b, color.a,
+                   mode, radius, fillMethod, fillAmount, fillOrigin, clockwise ? 1.0f : 0.0f, 0, 0,
+                   uv.u0, uv.v0, uv.u1, uv.v1};
+        vertices_.push_back(out);
+    };
+    vertex(0, 0, 0);
+    vertex(3, 1, 0);
+    vertex(2, 1, 1);
+    vertex(0, 0, 0);
+    vertex(2, 1, 1);
+    vertex(1, 0, 1);
+    batches_.back().count += 6;
+}
+
+void UiRenderer::AddImage(engine::Image& image) {
+    engine::Color color = image.drawColor();
+    if (color.a <= 0.002f) return;
+    float fillMethod = kFillNone;
+    float amount = 1.0f;
+    if (image.type == engine::ImageType::Filled) {
+        amount = engine::Mathf::Clamp01(image.fillAmount());
+        if (amount <= 0.0f) return;
+        switch (image.fillMethod) {
+            case engine::FillMethod::Horizontal: fillMethod = kFillHorizontal; break;
+            case engine::FillMethod::Vertical: fillMethod = kFillVertical; break;
+            case engine::FillMethod::Radial360: fillMethod = kFillRadial; break;
+        }
+    }
+    Placement p = Place(image.rectTransform());
+    if (p.size.x < 0.01f || p.size.y < 0.01f) return;
+
+    float mode = image.shape == engine::ImageShape::Ellipse ? kModeEllipse : kModeShape;
+    UvRect uv;
+    if (!image.sprite.empty()) {
+        EnsureIcons();
+        auto it = atlas_.uv.find(image.sprite);
+        if (it != atlas_.uv.end()) {
+            mode = kModeIcon;
+            uv = it->second;
+        } else {
+            ReportMissingSprite(image.sprite);
+        }
+    }
+    Vector2 corners[4] = {p.c[0], p.c[1], p.c[2], p.c[3]};
+    Vector2 size = p.size;
+    if (mode == kModeIcon && image.preserveAspect && std::fabs(p.size.x - p.size.y) > 0.5f) {
+        // Icons are square: keep them square in the middle of the rectangle.
+        float side = std::min(p.size.x, p.size.y);
+        float x0 = (p.size.x - side) * 0.5f, y0 = (p.size.y - side) * 0.5f;
+        corners[0] = Along(p, x0, y0);
+        corners[1] = Along(p, x0, y0 + side);
+        corners[2] = Along(p, x0 + side, y0 + side);
+        corners[3] = Along(p, x0 + side, y0);
+        size = {side, side};
+    }
+    float radius = std::max(0.0f, image.cornerRadius) * p.unitsToPixels;
+    AddQuad(corners, size, color, mode, radius, fillMethod, amount, static_cast<float>(image.fillOrigin),
+            image.fillClockwise, uv, iconTexture_.get());
+    ++stats_->uiElements;
+}
+
+void UiRenderer::AddText(engine::Text& text) {
+    if (text.text.empty()) return;
+    engine::Color color = text.drawColor();
+    if (color.a <= 0.002f) return;
+    Placement p = Place(text.rectTransform());
+    int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * p.unitsToPixels)));
+    TTF_Font* font = fonts_.Get(pixelSize, text.bold);
+    if (!font) return;
+
+    auto measure = [&](std::string_view s) {
+        int w = 0, h = 0;
+        std::string line(s);
+        if (line.empty() || TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) return 0.0f;
+        return static_cast<float>(w);
+    };
+    std::vector<std::string> lines = WrapText(text.text, p.size.x, measure);
+    float lineSkip = static_cast<float>(TTF_FontLineSkip(font));
+    float blockHeight = lineSkip * static_cast<float>(lines.size());
+
+    int anchor = static_cast<int>(text.alignment);
+    int column = anchor % 3, row = anchor / 3;  // row 0 upper, 1 middle, 2 lower
+    float top = row == 0 ? p.size.y : row == 1 ? (p.size.y + blockHeight) * 0.5f : blockHeight;
+    // Upright text lands on whole pixels, so the glyphs stay crisp.
+    bool upright = std::fabs(p.c[3].y - p.c[0].y) < 0.01f && std::fabs(p.c[1].x - p.c[0].x) < 0.01f &&
+                   p.c[3].x > p.c[0].x && p.c[1].y > p.c[0].y;
+
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TextTexture* t = texts_.Get(lines[i], pixelSize, text.bold);
+        if (!t) continue;
+        float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
+        float x = column == 0 ? 0.0f : column == 1 ? (p.size.x - w) * 0.5f : p.size.x - w;
+        float yTop = top - lineSkip * static_cast<float>(i);
+        float y = yTop - h;
+        Vector2 corners[4];
+        if (upright) {
+            float sx = std::round(p.c[0].x + x), sy = std::round(p.c[0].y + y);
+            corners[0] = {sx, sy};
+            corners[1] = {sx, sy + h};
+            corners[2] = {sx + w, sy + h};
+            corners[3] = {sx + w, sy};
+        } else {
+            corners[0] = Along(p, x, y);
+            corners[1] = Along(p, x, y + h);
+            corners[2] = Along(p, x + w, y + h);
+            corners[3] = Along(p, x + w, y);
+        }
+        // The line's texture holds its top row first.
+        AddQuad(corners, {w, h}, color, kModeText, 0, kFillNone, 1, 0, true, UvRect{0, 1, 1, 0}, t->texture.get());
+        ++stats_->textLines;
+    }
+    ++stats_->uiElements;
+}
+
+void UiRenderer::Flush(int width, int height, FrameStats& stats) {
+    if (vertices_.empty()) return;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_.Use();
+    program_.Set("uScreen", Vector2{static_cast<float>(width), static_cast<float>(height)});
+    program_.Set("uTexture", 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    size_t bytes = vertices_.size() * sizeof(Vertex);
+    glBindVertexArray(vertexArray_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.get());
+    if (bytes > capacity_) capacity_ = std::max(bytes, capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+    for (const Batch& b : batches_) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        ++stats.drawCalls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace render
