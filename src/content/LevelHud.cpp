@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/HUDButtonScreen.h"
 #include "vehicle/VehicleCamera.h"
 
 using namespace engine;
@@ -90,6 +91,34 @@ HUDSteering& AddSteeringWheel(GameObject& group) {
     return *go->AddComponent<HUDSteering>();
 }
 
+// A label hanging from the top of the screen.
+Text& AddTopLabel(GameObject& parent, const char* name, Vector2 anchor, Vector2 position, Vector2 size, int fontSize,
+                  TextAnchor alignment) {
+    GameObject* go = CreateUIObject(name, &parent.transform());
+    go->GetComponent<RectTransform>()->SetFixed(anchor, size, position);
+    auto* text = go->AddComponent<Text>();
+    text->fontSize = fontSize;
+    text->bold = true;
+    text->color = kLabel;
+    text->alignment = alignment;
+    text->raycastTarget = false;
+    return *text;
+}
+
+// The level number at the top left and the remaining time, "01:23.456", at the top centre.
+void AddTimeDisplay(GameObject& canvasObject) {
+    auto* hud = canvasObject.AddComponent<HUDButtonScreen>();
+    GameObject* panel = CreateUIObject("TimePanel", &canvasObject.transform());
+    panel->GetComponent<RectTransform>()->SetFixed({0.5f, 1.0f}, {440, 110}, {0, -75});
+    AddImage(*panel, Color{0, 0, 0, 0.35f}, ImageShape::Rectangle).cornerRadius = 24.0f;
+    hud->TimeLabelMinutes = &AddTopLabel(*panel, "Minutes", {0.5f, 0.5f}, {-130, 0}, {110, 90}, 64, TextAnchor::MiddleCenter);
+    AddTopLabel(*panel, "MinutesSep", {0.5f, 0.5f}, {-70, 0}, {30, 90}, 64, TextAnchor::MiddleCenter).text = ":";
+    hud->TimeLabelSeconds = &AddTopLabel(*panel, "Seconds", {0.5f, 0.5f}, {-10, 0}, {110, 90}, 64, TextAnchor::MiddleCenter);
+    AddTopLabel(*panel, "SecondsSep", {0.5f, 0.5f}, {50, 0}, {30, 90}, 64, TextAnchor::MiddleCenter).text = ".";
+    hud->TimeLabelMiliseconds = &AddTopLabel(*panel, "Miliseconds", {0.5f, 0.5f}, {125, 0}, {130, 90}, 52, TextAnchor::MiddleCenter);
+    hud->LevelLabel = &AddTopLabel(canvasObject, "LevelLabel", {0.0f, 1.0f}, {200, -70}, {340, 80}, 48, TextAnchor::MiddleLeft);
+}
+
 }  // namespace
 
 GameObject& BuildLevelHud(VehicleCamera* rig) {
@@ -117,6 +146,7 @@ GameObject& BuildLevelHud(VehicleCamera* rig) {
     input->_camera = rig;
 
     canvasObject->AddComponent<HUDPosition>()->ControlGroup = group;
+    AddTimeDisplay(*canvasObject);
     canvasObject->SetActive(false);
     return *canvasObject;
 }

@@ -1,5 +1,7 @@
 #include "content/RoadPieces.h"
 
+#include "track/TimeStarter.h"
+
 #include <cmath>
 #include <string>
 
@@ -96,6 +98,11 @@ void BuildStartLine(GameObject& root) {
 
     GameObject& start = AddGroup(root, "StartPoint", {0, 0, kStartPointDistance});
     start.set_tag("StartPoint");
+
+    // The level clock starts as the car crosses the chequered line.
+    GameObject& clock = AddGroup(root, "TimeStarter", {0, 0, kStartPointDistance + 3.0f});
+    clock.AddComponent<BoxCollider>(Vector3(kLaneWidth, 3.0f, 1.0f), Vector3(0, 1.5f, 0))->set_isTrigger(true);
+    clock.AddComponent<TimeStarter>();
 }
 
 }  // namespace
