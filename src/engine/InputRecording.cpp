@@ -11,7 +11,8 @@ namespace engine {
 using nlohmann::json;
 
 std::string InputStateToJson(int frame, const InputState& s) {
-    json j;
+    // Keys in the documented order: f, h, v, keys, touches (mouse last, when used).
+    nlohmann::ordered_json j;
     j["f"] = frame;
     j["h"] = s.horizontal;
     j["v"] = s.vertical;

@@ -27,3 +27,17 @@ kestrova_cli_test(help 0 ARGS --help)
 set(twice_cmd "$<TARGET_FILE:kestrova>|--headless|--seconds|3|--save-dir|${save_root}/twice")
 add_test(NAME app.headless_repeats COMMAND ${CMAKE_COMMAND} "-DCMD=${twice_cmd}" -P ${CMAKE_CURRENT_LIST_DIR}/same_twice.cmake)
 set_tests_properties(app.headless_repeats PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+
+# Levels 1 to 3 finish under the autopilot, and each run replays exactly from its recording.
+foreach(level 1 2 3)
+  add_test(NAME app.replay_level${level}
+           COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DWORK=${save_root}/replay${level}
+                   -DLEVEL=${level} -P ${CMAKE_CURRENT_LIST_DIR}/replay_matches.cmake)
+  set_tests_properties(app.replay_level${level} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endforeach()
+
+# The record in the save folder shows what the runs booked: three levels in a row from one save.
+add_test(NAME app.levels_book_into_the_record
+         COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
+                 -DWORK=${save_root}/booking -P ${CMAKE_CURRENT_LIST_DIR}/levels_book.cmake)
+set_tests_properties(app.levels_book_into_the_record PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
