@@ -251,10 +251,25 @@ bool Camera::SeesBounds(const Bounds& b) const {
     return !outside(local.x, tanX) && !outside(local.y, tanY);
 }
 
+namespace {
+// Enabled cameras in the order they were enabled.
+std::vector<Camera*>& LiveCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+}  // namespace
+
+void Camera::OnEnable() {
+    auto& live = LiveCameras();
+    if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
+}
+
+void Camera::OnDisable() { std::erase(LiveCameras(), this); }
+
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    for (Camera* c : FindObjectsOfType<Camera>())
-        if (c->enabled()) out.push_back(c);
+    for (Camera* c : LiveCameras())
+        if (c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return out;
 }

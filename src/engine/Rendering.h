@@ -45,7 +45,7 @@ struct Material {
     bool unlit = false;
 };
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
 public:
     MeshRenderer() = default;
     MeshRenderer(std::shared_ptr<const Mesh> m, Material mat) : mesh(std::move(m)), material(mat) {}
@@ -58,7 +58,7 @@ public:
     bool isVisible() const;
 };
 
-class Camera : public Component {
+class Camera final : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
@@ -79,10 +79,15 @@ public:
 
     // The enabled camera tagged "MainCamera", else the first enabled camera.
     static Camera* main();
+    // The enabled cameras of live objects, by depth. Kept as a list the cameras join when
+    // enabled, because every visible coin asks for it every frame.
     static std::vector<Camera*> allCameras();
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
-class Light : public Component {
+class Light final : public Component {
 public:
     Color color{1.0f, 0.96f, 0.9f, 1.0f};
     float intensity = 1.0f;  // directional light; shines along the object's forward

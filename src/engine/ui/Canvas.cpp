@@ -64,12 +64,29 @@ void Canvas::PlaceOnScreen() {
 
 void Canvas::ForceUpdateCanvas() { rectTransform().RefreshLayoutTree(); }
 
+namespace {
+// Enabled canvases in the order they were enabled: the event system asks for them every frame.
+std::vector<Canvas*>& LiveCanvases() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+}  // namespace
+
+void Canvas::OnEnable() {
+    auto& live = LiveCanvases();
+    if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
+}
+
+void Canvas::OnDisable() { std::erase(LiveCanvases(), this); }
+
 std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     std::vector<Canvas*> roots;
-    for (Canvas* c : FindObjectsOfType<Canvas>())
+    for (Canvas* c : LiveCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->creationIndex_ < b->creationIndex_;
+    });
     return roots;
 }
 

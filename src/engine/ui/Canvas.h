@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The root of a UI tree: a screen-space overlay drawn over the 3-D view. Its rectangle covers
 // the screen; its units are pixels of a reference screen, so a layout authored for 1920x1080
 // keeps its proportions on other screens. The scale follows the screen's width, its height,
@@ -18,7 +19,7 @@ class RectTransform;
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     int sortingOrder = 0;
     // A canvas inside another one draws with its own sortingOrder only when this is set.
@@ -51,6 +52,15 @@ public:
 
     void Awake() override;
     void LateUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+private:
+    // Canvases of equal sorting order draw in the order they were made.
+    uint64_t creationIndex_ = NextCreationIndex();
+    static uint64_t NextCreationIndex() {
+        static uint64_t next = 0;
+        return ++next;
+    }
 };
 
 }  // namespace engine
