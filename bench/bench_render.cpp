@@ -119,7 +119,7 @@ void BuildHud() {
 }
 
 // The parts of a frame: range(0) is the resolution scale in per cent, range(1) what is in the
-// scene (1 the track, 2 the HUD, 3 both, 0 neither: only the sky).
+// scene (1 the track, 2 the HUD, 3 both, 0 neither: only the sky; 4 turns the sky off).
 void BM_DrawTrackFrame(benchmark::State& state) {
     Gl& gl = Context();
     if (!gl.renderer) {
@@ -139,6 +139,8 @@ void BM_DrawTrackFrame(benchmark::State& state) {
         cam->AddComponent<Camera>();
     }
     if (parts & 2) BuildHud();
+    float skyAlpha = RenderSettings::skyTop.a;
+    if (parts & 4) RenderSettings::skyTop.a = 0.0f;
     gl.renderer->Render(kWidth, kHeight);
     glFinish();
     for (auto _ : state) {
@@ -153,6 +155,7 @@ void BM_DrawTrackFrame(benchmark::State& state) {
     state.counters["culled"] = s.culled;
     Engine::Reset();
     RenderSettings::resolutionScale = 1.0f;
+    RenderSettings::skyTop.a = skyAlpha;
 }
 BENCHMARK(BM_DrawTrackFrame)
     ->ArgNames({"scale", "parts"})
@@ -162,6 +165,7 @@ BENCHMARK(BM_DrawTrackFrame)
     ->Args({100, 1})
     ->Args({100, 2})
     ->Args({100, 0})
+    ->Args({100, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -103,10 +103,14 @@ void DrawList::Build(const engine::Camera& camera, const std::vector<engine::Mes
         far.push_back({(ps->transform().position() - eye).sqrMagnitude(), nullptr, false, ps, {}});
     }
 
-    for (Group& g : groups) {
-        // Near to far: what is hidden behind a nearer piece fails the depth test before it is
-        // shaded, which is most of the cost on a software renderer.
+    // Near to far, inside each batch and from batch to batch (by its nearest piece): what is
+    // hidden behind a nearer piece fails the depth test before it is shaded, which is most of
+    // the cost on a software renderer.
+    for (Group& g : groups)
         std::stable_sort(g.list.begin(), g.list.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const Group& a, const Group& b) { return a.list.front().distance < b.list.front().distance; });
+    for (Group& g : groups) {
         opaque.push_back({g.mesh, instances.size(), g.list.size(), g.mirrored});
         for (const Near& n : g.list) instances.push_back(n.data);
     }

@@ -10,6 +10,9 @@ namespace render {
 
 namespace {
 
+// Light and fog are worked out per vertex. The pieces are flat-shaded, so a face's light is
+// the same at every pixel, and fog follows the view depth, which is exact when interpolated;
+// the pixel shader is left with one clamp and one mix, which keeps a software renderer fast.
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -20,70 +23,55 @@ layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aEmission;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec3 uEyeForward;
+uniform vec3 uEye;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec2 uFogRange;
 out vec4 vColor;
-out vec4 vEmission;
+out float vFog;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     // Rotation times scale: dividing by the squared column lengths gives the inverse
     // transpose without inverting a matrix per vertex.
     vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
-    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-12)));
-    vWorld = world.xyz;
-    vColor = aColor;
-    vEmission = aEmission;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec4 vEmission;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uEye;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-out vec4 oColor;
-void main() {
-    vec3 n = normalize(vNormal);
+    vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-12))));
     vec3 c;
-    if (vEmission.a > 0.5) {
-        c = vColor.rgb;
+    if (aEmission.a > 0.5) {
+        c = aColor.rgb;
     } else {
         float diffuse = max(dot(n, -uLightDirection), 0.0);
         // A little more ambient from above than from below keeps faces turned away from
         // the sun readable as shapes.
         float hemisphere = 0.8 + 0.2 * n.y;
-        c = vColor.rgb * (uAmbient * hemisphere + uLightColor * diffuse);
+        c = aColor.rgb * (uAmbient * hemisphere + uLightColor * diffuse);
     }
-    c += vEmission.rgb;
-    if (uFog == 1) {
-        float d = length(vWorld - uEye);
-        float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
-        c = mix(c, uFogColor, f);
-    }
+    vColor = vec4(c + aEmission.rgb, aColor.a);
+    float depth = dot(world.xyz - uEye, uEyeForward);
+    vFog = (depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec4 vColor;
+in float vFog;
+uniform int uFog;
+uniform vec3 uFogColor;
+out vec4 oColor;
+void main() {
+    vec3 c = vColor.rgb;
+    if (uFog == 1) c = mix(c, uFogColor, clamp(vFog, 0.0, 1.0));
     oColor = vec4(c, vColor.a);
 }
 )";
 
+// The sky's colour is worked out per vertex of a screen-covering grid and blended across each
+// cell: the gradient is smooth, and a per-pixel formula costs a software renderer most of a frame.
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
+layout(location = 0) in vec2 aNdc;
 uniform vec3 uForward;
 uniform vec3 uRight;
 uniform vec3 uUp;
@@ -91,15 +79,24 @@ uniform vec2 uTan;
 uniform vec4 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBelow;
-out vec4 oColor;
+out vec4 vColor;
 void main() {
-    vec3 dir = normalize(uForward + vNdc.x * uTan.x * uRight + vNdc.y * uTan.y * uUp);
+    vec3 dir = normalize(uForward + aNdc.x * uTan.x * uRight + aNdc.y * uTan.y * uUp);
     float e = dir.y;
     vec3 c = e >= 0.0 ? mix(uHorizon, uTop.rgb, pow(clamp(e, 0.0, 1.0), 0.6))
                       : mix(uHorizon, uBelow, clamp(-e * 3.0, 0.0, 1.0));
-    oColor = vec4(c, uTop.a);
+    vColor = vec4(c, uTop.a);
+    gl_Position = vec4(aNdc, 1.0, 1.0);
 }
 )";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
+constexpr int kSkyColumns = 24, kSkyRows = 32;
 
 const char* kParticleVertex = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
@@ -137,10 +134,12 @@ void main() {
 constexpr GLenum kFrontFace = GL_CW;
 constexpr GLenum kMirroredFrontFace = GL_CCW;
 
+// The sun: the strongest enabled light (the first of equals).
 engine::Light* SceneLight() {
+    engine::Light* best = nullptr;
     for (engine::Light* l : engine::FindObjectsOfType<engine::Light>())
-        if (l->isActiveAndEnabled()) return l;
-    return nullptr;
+        if (l->isActiveAndEnabled() && (!best || l->intensity > best->intensity)) best = l;
+    return best;
 }
 
 }  // namespace
@@ -151,6 +150,28 @@ SceneRenderer::SceneRenderer()
       particleProgram_("particles", kParticleVertex, kParticleFragment) {
     instanceBuffer_ = MakeBuffer();
     skyVertexArray_ = MakeVertexArray();
+    skyVertices_ = MakeBuffer();
+    skyIndices_ = MakeBuffer();
+    std::vector<float> grid;
+    for (int r = 0; r <= kSkyRows; ++r)
+        for (int c = 0; c <= kSkyColumns; ++c)
+            grid.insert(grid.end(), {-1.0f + 2.0f * static_cast<float>(c) / kSkyColumns, -1.0f + 2.0f * static_cast<float>(r) / kSkyRows});
+    std::vector<uint32_t> cells;
+    for (int r = 0; r < kSkyRows; ++r)
+        for (int c = 0; c < kSkyColumns; ++c) {
+            uint32_t i = static_cast<uint32_t>(r * (kSkyColumns + 1) + c), up = i + kSkyColumns + 1;
+            cells.insert(cells.end(), {i, i + 1, up + 1, i, up + 1, up});
+        }
+    skyIndexCount_ = static_cast<GLsizei>(cells.size());
+    glBindVertexArray(skyVertexArray_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, skyVertices_.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIndices_.get());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cells.size() * sizeof(uint32_t)), cells.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
 
     particleVertexArray_ = MakeVertexArray();
     particleCorners_ = MakeBuffer();
@@ -211,6 +232,7 @@ void SceneRenderer::SetLighting(const CameraView& view) {
     engine::Color a = engine::RenderSettings::ambientLight;
     meshProgram_.Set("uAmbient", engine::Vector3{a.r, a.g, a.b});
     meshProgram_.Set("uEye", view.position);
+    meshProgram_.Set("uEyeForward", view.forward);
     meshProgram_.Set("uFog", engine::RenderSettings::fog ? 1 : 0);
     engine::Color f = engine::RenderSettings::fogColor;
     meshProgram_.Set("uFogColor", engine::Vector3{f.r, f.g, f.b});
@@ -308,7 +330,7 @@ void SceneRenderer::DrawSky(const CameraView& view) {
     // mistaken for sky.
     skyProgram_.Set("uBelow", engine::Vector3{horizon.r * 0.8f, horizon.g * 0.82f, horizon.b * 0.85f});
     glBindVertexArray(skyVertexArray_.get());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
     if (blend) glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);

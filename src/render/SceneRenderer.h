@@ -47,6 +47,9 @@ private:
     GlBuffer instanceBuffer_;
     size_t instanceCapacity_ = 0;
     GlVertexArray skyVertexArray_;
+    GlBuffer skyVertices_;
+    GlBuffer skyIndices_;
+    GLsizei skyIndexCount_ = 0;
     GlVertexArray particleVertexArray_;
     GlBuffer particleCorners_;
     GlBuffer particleBuffer_;
