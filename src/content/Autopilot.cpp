@@ -92,10 +92,12 @@ float Autopilot::PlannedSpeed(size_t index, float currentSpeed) const {
 }
 
 void Autopilot::WriteInput(InputState& state) {
+    if (!attached_) return;
+    // From here on the autopilot has the wheel: until it has a car to drive, the car is left alone.
     state.vertical = 0.0f;
     state.horizontal = 0.0f;
     throttle_ = steering_ = 0.0f;
-    if (!attached_ || !ReadTrack()) return;
+    if (!ReadTrack()) return;
     auto level = LevelController::Instance;
     GameObject* carObject = level ? level->car.get() : nullptr;
     if (!carObject || !carObject->activeInHierarchy()) return;

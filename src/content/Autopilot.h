@@ -35,7 +35,8 @@ public:
     void Detach();
     bool attached() const { return attached_; }
 
-    // Writes this frame's axes. Without a level or a car it writes neutral axes.
+    // Writes this frame's axes. Detached it leaves them as they are; attached but without a
+    // level or a car it writes neutral axes.
     void WriteInput(engine::InputState& state);
 
     const TrackPath& path() const { return path_; }

@@ -37,8 +37,11 @@ inline constexpr float kJumpGap = 10.0f;
 inline constexpr float kLandingLength = 30.0f;
 inline constexpr float kLandingHeight = 2.4f;  // the landing slope starts this high above its deck
 
-// Where the start point stands on the start line, and the finish trigger on the finish line.
+// The start line: the car's start point near its beginning.
+inline constexpr float kStartLineLength = 20.0f;
 inline constexpr float kStartPointDistance = 6.0f;
+// The finish line: its gate early on, then room for the car's automatic stop.
+inline constexpr float kFinishLineLength = 40.0f;
 inline constexpr float kFinishGateDistance = 10.0f;
 
 enum class PieceKind { Straight, Curve, Ramp, Landing, Start, Finish, Overlay };

@@ -1,7 +1,5 @@
 #include "content/RoadPieces.h"
 
-#include "track/TimeStarter.h"
-
 #include <cmath>
 #include <string>
 
@@ -11,6 +9,7 @@
 #include "engine/Rendering.h"
 #include "engine/Templates.h"
 #include "physics/Collider.h"
+#include "track/TimeStarter.h"
 
 using namespace engine;
 
@@ -60,8 +59,8 @@ void AddCurveDeck(GameObject& root, float direction) {
     concentric("EdgeInner", -edge, 0.2f, kMarkHeight, Paint(palette::kEdgeMark), false);
 
     // The pillar under the middle of the turn.
-    CentrePoint middle{{direction * (r - r * std::cos(Mathf::PI / 4)), 0, r * std::sin(Mathf::PI / 4)}, 45.0f};
-    AddPillar(root, middle.position);
+    const float halfWay = Mathf::PI * 0.25f;
+    AddPillar(root, {direction * (r - r * std::cos(halfWay)), 0, r * std::sin(halfWay)});
 }
 
 void BuildStraight(GameObject& root, float length) { AddStraightDeck(root, 0.0f, length, palette::kAsphalt); }
@@ -89,7 +88,7 @@ void BuildLanding(GameObject& root) {
 
 void BuildStartLine(GameObject& root) {
     root.set_tag("StartLine");
-    AddStraightDeck(root, 0.0f, 20.0f, palette::kAsphalt);
+    AddStraightDeck(root, 0.0f, kStartLineLength, palette::kAsphalt);
     // A wall behind the grid, so a car reversing off the start cannot drop off the end.
     GameObject& wall = AddBlock(root, "BackWall", {kRoadWidth, 1.2f, 0.6f}, {0, 0.6f, 0.3f}, Paint(palette::kRail), true);
     MakeRailSlippery(wall);

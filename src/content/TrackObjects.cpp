@@ -23,7 +23,6 @@ namespace {
 // Overlays carry their own tag so that the loader does not count them as road.
 constexpr const char* kTrackObjectTag = "TrackObject";
 
-constexpr float kFinishRunOff = 40.0f;
 constexpr float kCoinHeight = 1.2f;
 constexpr float kCheckpointMarkerHeight = 4.5f;
 
@@ -53,11 +52,11 @@ ParticleSystem& AddBurst(GameObject& go, Color color, int count, float speed, fl
 void BuildCrashEffect(GameObject& root) { AddBurst(root, palette::kSpark, 60, 9.0f, 0.6f); }
 
 void BuildFinishLine(GameObject& root) {
-    AddStraightDeck(root, 0.0f, kFinishRunOff, palette::kAsphalt);
+    AddStraightDeck(root, 0.0f, kFinishLineLength, palette::kAsphalt);
     AddChequeredLine(root, kFinishGateDistance);
     AddGantry(root, kFinishGateDistance, palette::kFinishBanner);
     // A cushion at the far end for a car whose brakes are not enough.
-    AddBlock(root, "EndWall", {kRoadWidth, 1.5f, 0.8f}, {0, 0.75f, kFinishRunOff - 0.4f}, Paint(palette::kRail),
+    AddBlock(root, "EndWall", {kRoadWidth, 1.5f, 0.8f}, {0, 0.75f, kFinishLineLength - 0.4f}, Paint(palette::kRail),
              true);
 
     // The border effect: glowing strips along both rails past the line and a confetti burst.

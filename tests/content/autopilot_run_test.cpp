@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "ContentWorld.h"
 #include "engine/Object.h"
 #include "level/FailPlane.h"
@@ -40,14 +38,19 @@ TEST_P(ShippedLevel, AutopilotReachesTheFinishWithoutACrash) {
     VehicleController* car = w.Car();
     ASSERT_NE(car, nullptr);
     const Vector3 at = car->transform().position();
-    std::printf("level %d: %.1f s, %.0f of %.0f m, at (%.1f, %.1f, %.1f), coins %d of %d\n", GetParam(), elapsed,
-                w.pilot.progress(), w.pilot.path().length(), at.x, at.y, at.z, level.collectedCoin, level.totalCoin);
-    ASSERT_TRUE(finished) << "the car did not reach the finish in " << kTimeLimit << " s";
+    ASSERT_TRUE(finished) << "the car did not reach the finish in " << kTimeLimit << " s: it stands "
+                          << w.pilot.progress() << " m along the " << w.pilot.path().length() << " m line at "
+                          << at.ToString() << " after " << elapsed << " s";
     EXPECT_EQ(level.state(), LevelState::Finished);
     EXPECT_EQ(plane->catchCount(), 0);
     EXPECT_EQ(level.reviveOffers(), 0);
     EXPECT_TRUE(level.lastCheckpoint) << "the line runs through every checkpoint";
     EXPECT_GT(level.collectedCoin, 0);
+    EXPECT_GT(level.timeLevel, 10.0f) << "the clock started as the car left the start line";
+    for (const LogEntry& e : w.log.entries()) {
+        EXPECT_NE(e.level, LogLevel::Error) << e.message;
+        EXPECT_NE(e.message.rfind("Piece not found", 0), 0u) << e.message;
+    }
 
     // The booking happened and the complete popup follows two seconds later.
     w.world.Step(2.1f);

@@ -72,8 +72,8 @@ TEST(MainScene, WiresTheSessionLoaderCamerasAndHud) {
     EXPECT_GT(loader->levelRoot->childCount(), 10);
     ASSERT_TRUE(loader->failPlane);
     ASSERT_TRUE(loader->mainCam);
-    EXPECT_FALSE(w.log.Contains(LogLevel::Error, "")) << "the first frame logged no errors";
-    for (const LogEntry& e : w.log.entries()) EXPECT_NE(e.level, LogLevel::Warning) << e.message;
+    // Every piece of the map was found and nothing went wrong while building the level.
+    for (const LogEntry& e : w.log.entries()) EXPECT_EQ(e.level, LogLevel::Info) << e.message;
 
     GameObject& camera = *loader->mainCam;
     EXPECT_TRUE(camera.CompareTag("MainCamera"));
