@@ -37,9 +37,10 @@ ParticleSystem& AddScreenBurst(GameObject& camera, const char* name, Color color
     ps->main.duration = 0.5f;
     ps->main.loop = false;
     ps->main.playOnAwake = false;
-    ps->main.startLifetime = {0.3f, 0.6f};
-    ps->main.startSpeed = {1.5f, 3.0f};
-    ps->main.startSize = {0.04f, 0.1f};
+    // A small sparkle low in the middle of the view, not a cloud over the road.
+    ps->main.startLifetime = {0.25f, 0.5f};
+    ps->main.startSpeed = {0.4f, 1.0f};
+    ps->main.startSize = {0.03f, 0.07f};
     ps->main.startColor = color;
     ps->main.startColor2 = Color{1, 1, 1, 1};
     // Keeps sparkling while a popup has frozen the game.
@@ -47,7 +48,7 @@ ParticleSystem& AddScreenBurst(GameObject& camera, const char* name, Color color
     ps->emission.rateOverTime = 0.0f;
     ps->emission.bursts = {{0.0f, count}};
     ps->shape.shape = ParticleShape::Sphere;
-    ps->shape.radius = 0.4f;
+    ps->shape.radius = 0.15f;
     ps->renderer.blend = ParticleBlend::Additive;
     return *ps;
 }
