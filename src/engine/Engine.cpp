@@ -510,6 +510,8 @@ void Engine::Tick(float unscaledDelta) {
     if (drawHook) drawHook();
     runtime::RunSequences(true);
     runtime::ProcessDestroyQueue();
+    SceneManager::GetActiveScene().Compact();
+    SceneManager::PersistentScene().Compact();
     SceneManager::ProcessPendingLoad();
 }
 

@@ -49,6 +49,10 @@ void Scene::Free(GameObject& go) {
     owned.reset();
 }
 
+void Scene::Compact() {
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return !go; });
+}
+
 void Scene::DestroyAll() {
     // Hooks may create objects (an OnDestroy spawning an effect): repeat until nothing is left.
     for (int guard = 0; guard < 16; ++guard) {

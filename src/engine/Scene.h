@@ -66,6 +66,8 @@ public:
     // Frees the object and its children now (hooks already run by the caller).
     void Free(GameObject& go);
     void DestroyAll();
+    // Drops the empty slots that freed and moved objects leave; only between frame phases.
+    void Compact();
     void set_loaded(bool v) { loaded_ = v; }
 
 private:

@@ -303,3 +303,13 @@ TEST_F(Journaled, ReparentingUnderAnInactiveParentDisablesAndBackEnables) {
     auto* late = GameObject::Create("Late", &hidden->transform());
     EXPECT_FALSE(late->activeInHierarchy());
 }
+
+TEST(Scenes, DestroyedObjectsLeaveNoSlotsBehind) {
+    TestWorld world;
+    GameObject::Create("Keeper");
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 20; ++i) Destroy(GameObject::Create("Spark"));
+        world.Frame();
+    }
+    EXPECT_EQ(SceneManager::GetActiveScene().objects().size(), 1u);
+}
