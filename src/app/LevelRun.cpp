@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/GameController.h"
 #include "core/LevelHelper.h"
 #include "core/Utility.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "level/LevelController.h"
@@ -21,7 +23,15 @@ namespace {
 constexpr double kAcceptReviveAfter = 1.5;
 }  // namespace
 
-LevelRun::LevelRun(int level) : level_(level) {}
+namespace {
+// How long a finished or failed level stays on screen before the next attempt starts.
+constexpr double kNextAttemptAfter = 3.0;
+
+bool HasMap(int level) { return Resources::LoadText("Level/Level" + std::to_string(level + 2)).has_value(); }
+}  // namespace
+
+LevelRun::LevelRun(int level, bool keepPlaying)
+    : level_(level), keepPlaying_(keepPlaying), catalogSize_(static_cast<int>(LevelHelper::GetListLevel().size())) {}
 
 std::optional<std::string> LevelRun::Validate(int level) {
     int count = static_cast<int>(LevelHelper::GetListLevel().size());
@@ -36,6 +46,10 @@ void LevelRun::AfterFrame() {
         // The boot has loaded the record once its start sequence ran.
         if (!gc || !gc->_player) return;
         PlayerModel& player = *gc->_player;
+        if (level_ == 0) {
+            level_ = std::clamp(player.currentLevel, 1, std::max(catalogSize_, 1));
+            if (!HasMap(level_)) level_ = 1;
+        }
         player.currentLevel = level_;
         goldBefore_ = player.currentGold;
         Utility::SaveGameData(player);
@@ -44,11 +58,28 @@ void LevelRun::AfterFrame() {
         return;
     }
     if (!inLevel_) {
+        // A new session, not the one of the attempt before (its scene goes at the end of a frame).
         if (SceneManager::GetActiveScene().name() != "MainScene" || !LevelController::Instance) return;
+        if (LevelController::Instance->state() == LevelState::Finished ||
+            LevelController::Instance->state() == LevelState::Failed)
+            return;
         inLevel_ = true;
         if (onLevelLoaded) onLevelLoaded();
     }
     Observe();
+    if (keepPlaying_ && outcome_ != Outcome::Running) MoveOn();
+}
+
+void LevelRun::MoveOn() {
+    if (endedAt_ < 0) endedAt_ = Time::unscaledTime;
+    if (Time::unscaledTime - endedAt_ < kNextAttemptAfter) return;
+    if (outcome_ == Outcome::Finished) level_ = level_ < catalogSize_ && HasMap(level_ + 1) ? level_ + 1 : 1;
+    endedAt_ = -1;
+    outcome_ = Outcome::Running;
+    requested_ = false;
+    inLevel_ = false;
+    revives_ = 0;
+    crashedAt_ = -1;
 }
 
 void LevelRun::Observe() {

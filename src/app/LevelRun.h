@@ -4,6 +4,8 @@
 // and the level scene is loaded; the run is over when the level is finished or failed.
 // While the game has no revive popup, the run takes the revive offer the way a player who
 // watches the advertisement does, so crashes after a checkpoint go on from that checkpoint.
+// A player at the window keeps playing: while the result popups and the garage are not in the
+// game, a finished level moves on to the next one that has a map and a failed one starts again.
 
 #include <functional>
 #include <optional>
@@ -13,7 +15,8 @@ class LevelRun {
 public:
     enum class Outcome { Running, Finished, Failed };
 
-    explicit LevelRun(int level);
+    // Level 0 plays the record's current level.
+    LevelRun(int level, bool keepPlaying);
     // Checks the level exists in the catalog; a one-line reason when it does not.
     static std::optional<std::string> Validate(int level);
 
@@ -27,10 +30,16 @@ public:
     // Runs once, when the level scene has been loaded (the autopilot attaches here).
     std::function<void()> onLevelLoaded;
 
+    bool keepPlaying() const { return keepPlaying_; }
+
 private:
     void Observe();
+    void MoveOn();
 
     int level_;
+    bool keepPlaying_;
+    double endedAt_ = -1;
+    int catalogSize_ = 0;
     bool requested_ = false;
     bool inLevel_ = false;
     Outcome outcome_ = Outcome::Running;

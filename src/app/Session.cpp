@@ -106,19 +106,23 @@ bool GameSession::Start(std::string& error) {
         error = fmt::format("--scene: there is no scene named '{}'", first);
         return false;
     }
-    if (options_.level) {
-        if (auto why = LevelRun::Validate(*options_.level)) {
-            error = *why;
-            return false;
-        }
-        levelRun_ = std::make_unique<LevelRun>(*options_.level);
+    // A player at the window plays the record's current level until the garage exists.
+    bool playAtWindow = !options_.headless && !options_.replayInputs;
+    if (options_.level || (playAtWindow && options_.scene.empty())) {
+        int level = options_.level.value_or(0);
+        if (level > 0)
+            if (auto why = LevelRun::Validate(level)) {
+                error = *why;
+                return false;
+            }
+        levelRun_ = std::make_unique<LevelRun>(level, playAtWindow);
         // A replay drives with the recorded input instead of the autopilot.
         if (options_.autopilot && !options_.replayInputs) {
             autopilot_ = std::make_unique<content::Autopilot>();
             levelRun_->onLevelLoaded = [this] { autopilot_->Attach(); };
         }
         // A level run always ends: without a bound of its own it gives up after ten minutes.
-        if (!options_.frames && !options_.seconds) options_.seconds = 600.0;
+        if (!playAtWindow && !options_.frames && !options_.seconds) options_.seconds = 600.0;
     }
     SceneManager::LoadSceneImmediate(first);
     return true;
@@ -129,7 +133,7 @@ bool GameSession::Frame(float dt) {
         timedOut_ = true;
         return false;
     }
-    if (levelRun_ && levelRun_->outcome() != LevelRun::Outcome::Running) return false;
+    if (levelRun_ && !levelRun_->keepPlaying() && levelRun_->outcome() != LevelRun::Outcome::Running) return false;
     // Answers from services on other threads reach the game between frames.
     platform::MainThreadDispatcher::Drain();
     Engine::Tick(dt);
@@ -144,6 +148,8 @@ int GameSession::Finish() {
     if (levelRun_) {
         std::printf("%s\n", levelRun_->Summary(timedOut_).c_str());
         std::fflush(stdout);
+        // Closing the window ends a player's session normally.
+        if (levelRun_->keepPlaying()) return 0;
         return levelRun_->outcome() == LevelRun::Outcome::Running ? 1 : 0;
     }
     std::printf("%s\n", fmt::format(R"({{"scene":"{}","frames":{},"seconds":{:.3f},"gameTime":{:.3f}}})",
