@@ -83,27 +83,36 @@ inline std::uint64_t LittleEndian(const std::uint8_t* p, std::size_t width) {
     }
 }
 
+// What a UTF-8 lead byte promises: the sequence length (0 when the byte cannot start one) and
+// the range its second byte must lie in.
+struct Utf8Lead {
+    std::size_t length = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;
+};
+
+Utf8Lead ClassifyLead(std::uint8_t b0) {
+    Utf8Lead lead;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        lead.length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        lead.length = 3;
+        if (b0 == 0xE0) lead.lo = 0xA0;
+        if (b0 == 0xED) lead.hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        lead.length = 4;
+        if (b0 == 0xF0) lead.lo = 0x90;
+        if (b0 == 0xF4) lead.hi = 0x8F;
+    }
+    return lead;
+}
+
 // Length of the UTF-8 sequence at the front of `s` if it is valid, else 0.
 std::size_t ValidSequence(const std::uint8_t* s, std::size_t left) {
-    const std::uint8_t b0 = s[0];
-    if (b0 < 0x80) return 1;
-    std::size_t n;
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (left < n) return 0;
-    if (s[1] < lo || s[1] > hi) return 0;
+    if (s[0] < 0x80) return 1;
+    const Utf8Lead lead = ClassifyLead(s[0]);
+    const std::size_t n = lead.length;
+    if (n == 0 || left < n) return 0;
+    if (s[1] < lead.lo || s[1] > lead.hi) return 0;
     for (std::size_t i = 2; i < n; ++i) {
         if (s[i] < 0x80 || s[i] > 0xBF) return 0;
     }
@@ -113,26 +122,12 @@ std::size_t ValidSequence(const std::uint8_t* s, std::size_t left) {
 // Length of the longest start of an invalid sequence that could have begun a valid one (at least 1):
 // the platform replaces each such piece with one U+FFFD.
 std::size_t MaximalSubpart(const std::uint8_t* s, std::size_t left) {
-    const std::uint8_t b0 = s[0];
-    std::size_t n;
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 1;
-    }
+    const Utf8Lead lead = ClassifyLead(s[0]);
+    if (lead.length == 0) return 1;
     std::size_t i = 1;
-    for (; i < n && i < left; ++i) {
-        const std::uint8_t lower = i == 1 ? lo : 0x80;
-        const std::uint8_t upper = i == 1 ? hi : 0xBF;
+    for (; i < lead.length && i < left; ++i) {
+        const std::uint8_t lower = i == 1 ? lead.lo : 0x80;
+        const std::uint8_t upper = i == 1 ? lead.hi : 0xBF;
         if (s[i] < lower || s[i] > upper) break;
     }
     return i;
