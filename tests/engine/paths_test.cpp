@@ -54,8 +54,8 @@ protected:
     const fs::path root_ = temp_.path();
 };
 
-// The repository's data folder, found from this file's place in the tree.
-fs::path SourceDataDir() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data"; }
+// The repository's data folder, named by the build (a compiler cache may make __FILE__ relative).
+fs::path SourceDataDir() { return fs::path(KESTROVA_TEST_SOURCE_DIR) / "data"; }
 
 TEST_F(PathsTest, DataDirPrefersCommandLineThenEnvironmentThenSourceTree) {
     const fs::path fromCommandLine = root_ / "cli-data";
