@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/HUDButtonScreen.h"
 #include "ui/PanelController.h"
 
 // Each function below is the one place where the level reaches its controller. Once the
@@ -21,7 +22,11 @@ void PopupLink::LoadPopup(popup kind) {
 }
 
 void HudLink::PlayGetCoinAnimation() {
-    if (standIn) standIn();
+    if (standIn) {
+        standIn();
+        return;
+    }
+    if (auto hud = HUDButtonScreen::Instance) hud->PlayGetCoinAnimation();
 }
 
 void AdsLink::ShowInter(std::string_view place) {
@@ -81,6 +86,7 @@ void AudioLink::Click() { PlaySound("Click"); }
 void AudioLink::PopupOpen() { PlaySound("PopupOpen"); }
 void AudioLink::PopupClose() { PlaySound("PopupClose"); }
 void AudioLink::FinishPopup() { PlaySound("FinishPopup"); }
+void AudioLink::TimerTick() { PlaySound("TimerTick"); }
 
 void ClearLevelLinkStandIns() {
     PopupLink::standIn = nullptr;

@@ -61,6 +61,8 @@ struct AudioLink {
     static void PopupOpen();
     static void PopupClose();
     static void FinishPopup();
+    // The level clock's tick over its last seconds, and the resume countdown's.
+    static void TimerTick();
 };
 
 void ClearLevelLinkStandIns();
