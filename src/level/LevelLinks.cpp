@@ -1,5 +1,7 @@
 #include "level/LevelLinks.h"
 
+#include "ads/AdsController.h"
+
 // Each function below is the one place where the level reaches its controller. Once the
 // controller is written, its call goes here next to the stand-in, for example
 //     if (auto panel = PanelController::Instance) panel->LoadPopup(kind, true, true, false);
@@ -15,7 +17,10 @@ void HudLink::PlayGetCoinAnimation() {
 }
 
 void AdsLink::ShowInter(std::string_view place) {
-    if (standIn) standIn(place);
+    if (standIn)
+        standIn(place);
+    else if (auto ads = AdsController::Instance)
+        ads->ShowInter(place);
 }
 
 namespace {
