@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "audio/AudioController.h"
 #include "content/Palette.h"
 #include "content/Primitives.h"
 #include "core/GarageHelper.h"
@@ -274,6 +275,7 @@ void BuildCar(GameObject& root, const CarDesign& d) {
         if (car.carSource && *car.carSource == d.source) catalog = car;
     const VehicleSettings settings = TuningFor(d, catalog);
     BuildVehicle(root, settings);
+    root.AddComponent<EngineVoice>();
     BuildBody(root, d, settings);
     BuildLights(root, d, settings);
     BuildWheels(root, d);

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "ads/AdsController.h"
+#include "audio/AudioController.h"
 #include "ui/HUDButtonScreen.h"
 #include "ui/PanelController.h"
 
@@ -30,14 +32,25 @@ void HudLink::PlayGetCoinAnimation() {
 }
 
 void AdsLink::ShowInter(std::string_view place) {
-    if (standIn) standIn(place);
+    if (standIn)
+        standIn(place);
+    else if (auto ads = AdsController::Instance)
+        ads->ShowInter(place);
 }
 
 void AdsLink::ShowReward(std::string_view place) {
-    if (rewardStandIn) rewardStandIn(place);
+    if (rewardStandIn)
+        rewardStandIn(place);
+    else if (auto ads = AdsController::Instance)
+        ads->ShowReward(place);
 }
 
-bool AdsLink::IsRewardReady() { return rewardReadyStandIn ? rewardReadyStandIn() : static_cast<bool>(rewardStandIn); }
+bool AdsLink::IsRewardReady() {
+    if (rewardReadyStandIn) return rewardReadyStandIn();
+    if (rewardStandIn) return true;
+    auto ads = AdsController::Instance;
+    return ads && ads->IsRewardReady();
+}
 
 namespace {
 struct RewardListeners {
@@ -50,9 +63,13 @@ RewardListeners& Listeners() {
 }
 }  // namespace
 
-int AdsLink::AdsShown() { return 0; }
+int AdsLink::AdsShown() {
+    auto ads = AdsController::Instance;
+    return ads ? ads->adsShown() : 0;
+}
 
 int AdsLink::SubscribeReward(std::function<void(bool isDone)> listener) {
+    ConnectController();
     RewardListeners& l = Listeners();
     l.list.emplace_back(++l.next, std::move(listener));
     return l.next;
@@ -60,6 +77,27 @@ int AdsLink::SubscribeReward(std::function<void(bool isDone)> listener) {
 
 void AdsLink::UnsubscribeReward(int id) {
     std::erase_if(Listeners().list, [id](const auto& entry) { return entry.first == id; });
+}
+
+namespace {
+// The ad controller lives through every scene; its reward-completed event reaches the
+// listeners here once, however often the controller is asked for.
+struct ControllerForwarding {
+    engine::Ref<AdsController> controller;
+    int id = 0;
+};
+ControllerForwarding& Forwarding() {
+    static ControllerForwarding forwarding;
+    return forwarding;
+}
+}  // namespace
+
+void AdsLink::ConnectController() {
+    auto ads = AdsController::Instance;
+    ControllerForwarding& f = Forwarding();
+    if (!ads || f.controller.get() == ads.get()) return;
+    f.controller = ads;
+    f.id = ads->onRewardComplete.Add([](bool isDone) { AdsLink::CompleteReward(isDone); });
 }
 
 void AdsLink::CompleteReward(bool isDone) {
@@ -77,16 +115,54 @@ void PlaySound(std::string_view name) {
 }
 }  // namespace
 
-void AudioLink::BackgroundIngame() { PlaySound("BackgroundIngame"); }
-void AudioLink::Fail() { PlaySound("Fail"); }
-void AudioLink::Checkpoint() { PlaySound("Checkpoint"); }
-void AudioLink::ItemCoin() { PlaySound("ItemCoin"); }
-void AudioLink::Finish() { PlaySound("Finish"); }
-void AudioLink::Click() { PlaySound("Click"); }
-void AudioLink::PopupOpen() { PlaySound("PopupOpen"); }
-void AudioLink::PopupClose() { PlaySound("PopupClose"); }
-void AudioLink::FinishPopup() { PlaySound("FinishPopup"); }
-void AudioLink::TimerTick() { PlaySound("TimerTick"); }
+void AudioLink::BackgroundIngame() {
+    PlaySound("BackgroundIngame");
+    if (auto audio = AudioController::Instance) audio->BackgroundIngame();
+}
+void AudioLink::Fail() {
+    PlaySound("Fail");
+    if (auto audio = AudioController::Instance) audio->Fail();
+}
+void AudioLink::Checkpoint() {
+    PlaySound("Checkpoint");
+    if (auto audio = AudioController::Instance) audio->Checkpoint();
+}
+void AudioLink::ItemCoin() {
+    PlaySound("ItemCoin");
+    if (auto audio = AudioController::Instance) audio->ItemCoin();
+}
+void AudioLink::Finish() {
+    PlaySound("Finish");
+    if (auto audio = AudioController::Instance) audio->Finish();
+}
+void AudioLink::Click() {
+    PlaySound("Click");
+    if (auto audio = AudioController::Instance) audio->Click();
+}
+void AudioLink::PopupOpen() {
+    PlaySound("PopupOpen");
+    if (auto audio = AudioController::Instance) audio->PopupOpen();
+}
+void AudioLink::PopupClose() {
+    PlaySound("PopupClose");
+    if (auto audio = AudioController::Instance) audio->PopupClose();
+}
+void AudioLink::FinishPopup() {
+    PlaySound("FinishPopup");
+    if (auto audio = AudioController::Instance) audio->FinishPopup();
+}
+void AudioLink::CountdownTick() {
+    PlaySound("CountdownTick");
+    if (auto audio = AudioController::Instance) audio->CountdownTick();
+}
+void AudioLink::CountdownGo() {
+    PlaySound("CountdownGo");
+    if (auto audio = AudioController::Instance) audio->CountdownGo();
+}
+void AudioLink::TimerTick() {
+    PlaySound("TimerTick");
+    if (auto audio = AudioController::Instance) audio->TimerTick();
+}
 
 void ClearLevelLinkStandIns() {
     PopupLink::standIn = nullptr;

@@ -23,6 +23,8 @@ kestrova_cli_test(bad_size 2 STDERR_LINES 1 ARGS --size 12by7)
 kestrova_cli_test(bad_now 2 STDERR_LINES 1 ARGS --headless --frames 1 --now yesterday --save-dir ${save_root}/now)
 kestrova_cli_test(unknown_scene 2 STDERR_LINES 1 ARGS --headless --frames 1 --scene Nowhere --save-dir ${save_root}/scene)
 kestrova_cli_test(help 0 ARGS --help)
+kestrova_cli_test(bad_ads 2 STDERR_LINES 1 ARGS --headless --frames 1 --ads sometimes --save-dir ${save_root}/ads)
+kestrova_cli_test(ads_nofill 0 STDOUT_MATCH "\"frames\":60" ARGS --headless --frames 60 --ads nofill --save-dir ${save_root}/ads)
 
 set(twice_cmd "$<TARGET_FILE:kestrova>|--headless|--seconds|3|--save-dir|${save_root}/twice")
 add_test(NAME app.headless_repeats COMMAND ${CMAKE_COMMAND} "-DCMD=${twice_cmd}" -P ${CMAKE_CURRENT_LIST_DIR}/same_twice.cmake)
@@ -47,9 +49,13 @@ set_tests_properties(app.levels_book_into_the_record PROPERTIES LABELS app ENVIR
 kestrova_cli_test(level1_ends_on_the_complete_popup 0
   STDOUT_MATCH "\"result\":\"finished\".*\"gold\":780,.*\"revives\":0,\"popup\":\"Completed\""
   ARGS --headless --level 1 --autopilot --save-dir ${save_root}/complete)
-# A road that ends after its checkpoint: with no ad to watch, the first fall past the checkpoint
-# fails the level once the revive offer's countdown runs out.
+# A road that ends after its checkpoint: every fall past the checkpoint offers a revive, which
+# the autopilot takes by watching the ad, until the allowed ten revives are used up; with no ad
+# to watch the first fall fails the level once the offer's countdown runs out.
 set(dead_end_data ${CMAKE_CURRENT_LIST_DIR}/../fixtures/dead_end)
+kestrova_cli_test(dead_end_fails_after_ten_revives 0
+  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":10,\"popup\":\"Failed\",\"ads\":1[0-9]}"
+  ARGS --headless --level 1 --autopilot --data ${dead_end_data} --save-dir ${save_root}/dead_end_fill)
 kestrova_cli_test(dead_end_without_ads_fails_after_the_offer 0
-  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\""
-  ARGS --headless --level 1 --autopilot --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
+  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\",\"ads\":0}"
+  ARGS --headless --level 1 --autopilot --ads nofill --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
