@@ -121,6 +121,7 @@ void Autopilot::PlayPopups() {
     if (popupSeconds_ < kReadSeconds) return;
     switch (panel->current()) {
         case popup::ReviveAds:
+        case popup::Revive:
             answered_ = Press("WatchButton");
             break;
         case popup::Completed:
