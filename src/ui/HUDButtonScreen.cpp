@@ -77,7 +77,11 @@ void HUDButtonScreen::set_Time(float v) {
 }
 
 void HUDButtonScreen::OnPauseClick() {
-    if (auto level = LevelController::Instance) level->PauseCar(true);
+    auto level = LevelController::Instance;
+    // The HUD stays up for a moment after the finish or a fail; a pause there would release
+    // the car at the end of the resume countdown.
+    if (level && (level->state() == LevelState::Finished || level->state() == LevelState::Failed)) return;
+    if (level) level->PauseCar(true);
     if (auto panel = PanelController::Instance) panel->LoadPopup(popup::Pause, true, true, false);
 }
 

@@ -256,3 +256,22 @@ TEST(FailPopup, AnAdThatEndsAfterItsSceneHasGonePaysNothing) {
     p.Step(0.5f);
     EXPECT_EQ(p.Gold(), before);
 }
+
+TEST(PausePopup, TheBackKeyAfterTheFinishOrAFailPausesNothing) {
+    for (const bool finished : {true, false}) {
+        PopupWorld p;
+        LevelController& level = p.Play(1);
+        ASSERT_TRUE(p.StepUntil([&] { return level.state() == LevelState::Ready; }, 3.0f));
+        if (finished)
+            level.FinishLevel();
+        else
+            level.FailLevel(FAIL_TYPE::OUT_OF_ROAD);
+        p.keys.push_back(KeyCode::Escape);
+        p.Frame();
+        p.Frame();
+        EXPECT_EQ(p.Top(), popup::None) << (finished ? "finished" : "failed");
+        EXPECT_EQ(Time::timeScale, 1.0f);
+        ASSERT_TRUE(p.StepUntil([&] { return p.Top() != popup::None; }, 2.5f));
+        EXPECT_EQ(p.Top(), finished ? popup::Completed : popup::Failed);
+    }
+}
