@@ -51,6 +51,7 @@ Vector3 SuccessCameraController::GoalPosition() {
     const float halfHorizontal = std::atan(std::tan(halfVertical) * aspect);
     const float halfAngle = std::min(halfVertical, halfHorizontal);
     const float distance = radius_ * kMargin / std::sin(halfAngle);
+    distance_ = distance;
     // The car's heading on the ground: a car stopped on a slope is still viewed from its side.
     Vector3 forward = target->forward();
     forward.y = 0.0f;
@@ -66,6 +67,15 @@ void SuccessCameraController::LateUpdate() {
     Transform* target = Target.get();
     if (!target || !isPlayCameraEffect) return;
     const Vector3 goal = GoalPosition();
-    transform().set_position(Vector3::Lerp(transform().position(), goal, Mathf::Clamp01(Time::deltaTime)));
-    transform().LookAt(LookPoint());
+    Vector3 next = Vector3::Lerp(transform().position(), goal, Mathf::Clamp01(Time::deltaTime));
+    // The glide from the chase view behind the car to the front goes round the car, never
+    // closer than the distance that shows all of it.
+    const Vector3 centre = LookPoint();
+    Vector3 out = next - centre;
+    if (out.magnitude() < distance_) {
+        if (out.sqrMagnitude() < 1e-6f) out = goal - centre;
+        next = centre + out.normalized() * distance_;
+    }
+    transform().set_position(next);
+    transform().LookAt(centre);
 }

@@ -35,4 +35,5 @@ private:
     engine::Ref<engine::Transform> measured_;
     engine::Vector3 centreLocal_;
     float radius_ = 2.5f;
+    float distance_ = 0.0f;
 };

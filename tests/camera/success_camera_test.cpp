@@ -53,12 +53,18 @@ TEST_P(SuccessCamera, SettlesWhereTheWholeCarIsInThePictureAndWatchesIt) {
 
     close->isPlayCameraEffect = true;
     const Vector3 goal = close->GoalPosition();
+    const float standOff = (goal - close->LookPoint()).magnitude();
     world.Frame();
     // The old pace: clamp01(dt) of the way each frame.
     const Vector3 expected = Vector3::Lerp({10, 10, 0}, goal, 1.0f / 60.0f);
     EXPECT_LT((cam->transform().position() - expected).magnitude(), 1e-3f);
 
-    world.Step(12.0f);
+    // From behind the car to its front the glide goes round it, never closer than the stand-off.
+    cam->transform().set_position(car->transform().TransformPoint({0, 1, -12}));
+    for (int i = 0; i < 600; ++i) {
+        world.Frame();
+        ASSERT_GE((cam->transform().position() - close->LookPoint()).magnitude(), standOff - 1e-3f) << "frame " << i;
+    }
     const Vector3 p = cam->transform().position();
     EXPECT_LT((p - goal).magnitude(), 1e-2f);
     // Ahead of the car, on its right, above its roof line.
