@@ -52,7 +52,8 @@ void LevelRun::AfterFrame() {
         }
         player.currentLevel = level_;
         goldBefore_ = player.currentGold;
-        Utility::SaveGameData(player);
+        // A store that refuses the save is told to the player; the level is played all the same.
+        gc->SaveRecord();
         SceneManager::LoadScene("MainScene");
         requested_ = true;
         return;
@@ -73,7 +74,9 @@ void LevelRun::AfterFrame() {
 void LevelRun::MoveOn() {
     if (endedAt_ < 0) endedAt_ = Time::unscaledTime;
     if (Time::unscaledTime - endedAt_ < kNextAttemptAfter) return;
-    if (outcome_ == Outcome::Finished) level_ = level_ < catalogSize_ && HasMap(level_ + 1) ? level_ + 1 : 1;
+    // A level that cannot start is passed over like a finished one.
+    if (outcome_ == Outcome::Finished || outcome_ == Outcome::Error)
+        level_ = level_ < catalogSize_ && HasMap(level_ + 1) ? level_ + 1 : 1;
     endedAt_ = -1;
     outcome_ = Outcome::Running;
     requested_ = false;
@@ -98,6 +101,9 @@ void LevelRun::Observe() {
         case LevelState::Failed:
             outcome_ = Outcome::Failed;
             break;
+        case LevelState::Error:
+            outcome_ = Outcome::Error;
+            break;
         case LevelState::Crashed:
             if (crashedAt_ < 0) crashedAt_ = Time::time;
             if (Time::time - crashedAt_ >= kAcceptReviveAfter) {
@@ -116,6 +122,7 @@ std::string LevelRun::Summary(bool timedOut) const {
     const char* result = timedOut && outcome_ == Outcome::Running ? "timeout"
                          : outcome_ == Outcome::Finished         ? "finished"
                          : outcome_ == Outcome::Failed           ? "failed"
+                         : outcome_ == Outcome::Error            ? "error"
                                                                  : "timeout";
     return fmt::format(R"({{"level":{},"result":"{}","time":{:.3f},"stars":{},"gold":{},"coins":{},"totalCoins":{},"revives":{}}})",
                        level_, result, time_, stars_, gold_, coins_, totalCoins_, revives_);

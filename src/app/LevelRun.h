@@ -13,7 +13,8 @@
 
 class LevelRun {
 public:
-    enum class Outcome { Running, Finished, Failed };
+    // Error: the level cannot start (its map or its car cannot be used).
+    enum class Outcome { Running, Finished, Failed, Error };
 
     // Level 0 plays the record's current level.
     LevelRun(int level, bool keepPlaying);

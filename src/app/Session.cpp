@@ -150,6 +150,7 @@ int GameSession::Finish() {
         std::fflush(stdout);
         // Closing the window ends a player's session normally.
         if (levelRun_->keepPlaying()) return 0;
+        if (levelRun_->outcome() == LevelRun::Outcome::Error) return 3;
         return levelRun_->outcome() == LevelRun::Outcome::Running ? 1 : 0;
     }
     std::printf("%s\n", fmt::format(R"({{"scene":"{}","frames":{},"seconds":{:.3f},"gameTime":{:.3f}}})",

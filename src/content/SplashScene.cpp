@@ -1,6 +1,7 @@
 // The first scene: the boot object, which loads the player record and lives on through every
 // later scene, under the game's title.
 
+#include "content/SaveNoticeCanvas.h"
 #include "content/Scenes.h"
 #include "core/BootObject.h"
 #include "engine/Rendering.h"
@@ -32,6 +33,7 @@ Text& AddLabel(GameObject& canvas, const char* name, const char* text, int size,
 
 void BuildSplashScene(Scene&) {
     BuildBootObject();
+    BuildSaveNotice();
 
     GameObject* camera = GameObject::Create("Main Camera");
     camera->set_tag("MainCamera");
