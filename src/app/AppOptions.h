@@ -27,4 +27,7 @@ struct AppOptions {
     bool fullscreen = false;
     bool benchmark = false;
     bool verbose = false;
+    // File path or http(s) address of the remote configuration; empty: none.
+    std::string remoteConfig;
+    double remoteConfigTimeout = 5.0;
 };

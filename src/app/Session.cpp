@@ -21,6 +21,7 @@
 #include "engine/Time.h"
 #include "platform/MainThread.h"
 #include "platform/Reachability.h"
+#include "platform/RemoteConfigService.h"
 
 using namespace engine;
 
@@ -99,6 +100,8 @@ bool GameSession::Start(std::string& error) {
     }
     Engine::inputHook = [this] { InputStep(); };
     platform::Reachability::SetOffline(options_.offline);
+    platform::RemoteConfigService::Use(std::make_shared<platform::RemoteConfigService>(
+        options_.remoteConfig, std::chrono::milliseconds(static_cast<long>(options_.remoteConfigTimeout * 1000.0))));
     content::RegisterContent();
     std::string first = options_.scene;
     if (first.empty()) first = content::FirstSceneName();

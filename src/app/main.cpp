@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", o.fullscreen, "full-screen window");
     app.add_flag("--benchmark", o.benchmark, "print frame rate and frame times at exit");
     app.add_flag("--verbose", o.verbose, "echo information lines of the debug log");
+    app.add_option("--remote-config", o.remoteConfig, "fetch the remote configuration from this file or http(s) URL");
+    app.add_option("--remote-config-timeout", o.remoteConfigTimeout, "seconds before a remote configuration fetch gives up")
+        ->check(CLI::Range(0.05, 120.0));
 
     try {
         app.parse(argc, argv);

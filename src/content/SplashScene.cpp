@@ -10,6 +10,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "services/ATTHelper.h"
+#include "services/Tracking.h"
 
 using namespace engine;
 
@@ -34,6 +36,10 @@ Text& AddLabel(GameObject& canvas, const char* name, const char* text, int size,
 void BuildSplashScene(Scene&) {
     BuildBootObject();
     BuildSaveNotice();
+    // The services come up with the first scene, once per launch.
+    GameObject* services = GameObject::Create("Tracking");
+    services->AddComponent<Tracking>();
+    services->AddComponent<ATTHelper>();
 
     GameObject* camera = GameObject::Create("Main Camera");
     camera->set_tag("MainCamera");
