@@ -4,6 +4,7 @@
 #include "content/RoadPieces.h"
 #include "content/Scenes.h"
 #include "content/TrackObjects.h"
+#include "content/popups/PopupCanvas.h"
 #include "engine/Scene.h"
 
 namespace content {
@@ -12,6 +13,7 @@ void RegisterContent() {
     RegisterRoadPieces();
     RegisterTrackObjects();
     RegisterCars();
+    popups::RegisterPopups();
     // Registration order is the scenes' build order: the splash first, the level scene later.
     engine::SceneManager::Register("SplashScene", BuildSplashScene);
     engine::SceneManager::Register("MainScene", BuildMainScene);
