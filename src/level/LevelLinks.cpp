@@ -45,6 +45,8 @@ RewardListeners& Listeners() {
 }
 }  // namespace
 
+int AdsLink::AdsShown() { return 0; }
+
 int AdsLink::SubscribeReward(std::function<void(bool isDone)> listener) {
     RewardListeners& l = Listeners();
     l.list.emplace_back(++l.next, std::move(listener));

@@ -44,6 +44,8 @@ struct AdsLink {
     static int SubscribeReward(std::function<void(bool isDone)> listener);
     static void UnsubscribeReward(int id);
     static void CompleteReward(bool isDone);
+    // Full-screen ads shown so far in this run of the game.
+    static int AdsShown();
 };
 
 // The audio controller (AudioController). The stand-in hears the name of the sound.
