@@ -12,8 +12,9 @@ void RegisterContent() {
     RegisterRoadPieces();
     RegisterTrackObjects();
     RegisterCars();
-    // Registration order is the scenes' build order: the splash first, the level scene later.
+    // Registration order is the scenes' build order, the scene list's: splash, garage, level.
     engine::SceneManager::Register("SplashScene", BuildSplashScene);
+    engine::SceneManager::Register("GarageScene", BuildGarageScene);
     engine::SceneManager::Register("MainScene", BuildMainScene);
 }
 
