@@ -4,6 +4,7 @@
 #include "content/RoadPieces.h"
 #include "content/Scenes.h"
 #include "content/TrackObjects.h"
+#include "content/popups/PopupCanvas.h"
 #include "engine/Scene.h"
 
 namespace content {
@@ -12,6 +13,7 @@ void RegisterContent() {
     RegisterRoadPieces();
     RegisterTrackObjects();
     RegisterCars();
+    popups::RegisterPopups();
     // Registration order is the scenes' build order, the scene list's: splash, garage, level.
     engine::SceneManager::Register("SplashScene", BuildSplashScene);
     engine::SceneManager::Register("GarageScene", BuildGarageScene);

@@ -117,6 +117,20 @@ void AddTimeDisplay(GameObject& canvasObject) {
     AddTopLabel(*panel, "SecondsSep", {0.5f, 0.5f}, {50, 0}, {30, 90}, 64, TextAnchor::MiddleCenter).text = ".";
     hud->TimeLabelMiliseconds = &AddTopLabel(*panel, "Miliseconds", {0.5f, 0.5f}, {125, 0}, {130, 90}, 52, TextAnchor::MiddleCenter);
     hud->LevelLabel = &AddTopLabel(canvasObject, "LevelLabel", {0.0f, 1.0f}, {200, -70}, {340, 80}, 48, TextAnchor::MiddleLeft);
+
+    // The pause button at the top right, away from the thumbs.
+    GameObject* pause = CreateUIObject("PauseButton", &canvasObject.transform());
+    pause->GetComponent<RectTransform>()->SetFixed({1.0f, 1.0f}, {130, 130}, {-95, -85});
+    AddImage(*pause, Color{0.08f, 0.1f, 0.16f, 0.85f}, ImageShape::Rectangle).cornerRadius = 30.0f;
+    GameObject* pauseIcon = CreateUIObject("Icon", &pause->transform());
+    pauseIcon->GetComponent<RectTransform>()->SetStretch({0, 0}, {1, 1}, 28, 28, 28, 28);
+    auto* icon = pauseIcon->AddComponent<Image>();
+    icon->sprite = "pause";
+    icon->raycastTarget = false;
+    Ref<HUDButtonScreen> screen = hud;
+    pause->AddComponent<Button>()->onClick.Add([screen] {
+        if (screen) screen->OnPauseClick();
+    });
 }
 
 }  // namespace

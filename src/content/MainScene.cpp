@@ -9,6 +9,7 @@
 #include "content/Palette.h"
 #include "content/Primitives.h"
 #include "content/Scenes.h"
+#include "content/popups/PopupCanvas.h"
 #include "engine/Particles.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
@@ -132,6 +133,7 @@ void BuildMainScene(Scene&) {
     BuildScenery();
     FailPlane& failPlane = BuildFailPlane();
     GameObject& hud = BuildLevelHud(camera.GetComponent<VehicleCamera>());
+    popups::BuildPopupCanvas(&hud, nullptr);
 
     // The session and its loader share one object; the track is built under its level root,
     // so every piece finds the session among its parents.

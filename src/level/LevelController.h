@@ -74,6 +74,11 @@ public:
     FAIL_TYPE lastFailType() const { return failType; }
     engine::Vector3 startPosition() const { return startPointPos; }
     bool interstitialsDelayed() const { return delayInter; }
+    // What the finish booked: the stars and the gold of the run (level gold and coin gold,
+    // doubled coins included), worked out before the booking ends the run's boosts and lowers
+    // the level's best time. Zero before the finish.
+    int finishStars() const { return finishStars_; }
+    int finishGold() const { return finishGold_; }
 
     static constexpr float kSpawnDelay = 0.5f;
     static constexpr float kStartDelay = 1.5f;
@@ -94,4 +99,6 @@ private:
     engine::Vector3 startPointPos = engine::Vector3::negativeInfinity();
     bool delayInter = false;
     LevelState phase_ = LevelState::Loading;
+    int finishStars_ = 0;
+    int finishGold_ = 0;
 };

@@ -1,13 +1,23 @@
 #include "level/LevelLinks.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "ui/PanelController.h"
+
 // Each function below is the one place where the level reaches its controller. Once the
 // controller is written, its call goes here next to the stand-in, for example
 //     if (auto panel = PanelController::Instance) panel->LoadPopup(kind, true, true, false);
 
-bool PopupLink::Exists() { return static_cast<bool>(standIn); }
+bool PopupLink::Exists() { return static_cast<bool>(standIn) || static_cast<bool>(PanelController::Instance); }
 
 void PopupLink::LoadPopup(popup kind) {
-    if (standIn) standIn(kind);
+    if (standIn) {
+        standIn(kind);
+        return;
+    }
+    if (auto panel = PanelController::Instance) panel->LoadPopup(kind, true, true, false);
 }
 
 void HudLink::PlayGetCoinAnimation() {
@@ -16,6 +26,42 @@ void HudLink::PlayGetCoinAnimation() {
 
 void AdsLink::ShowInter(std::string_view place) {
     if (standIn) standIn(place);
+}
+
+void AdsLink::ShowReward(std::string_view place) {
+    if (rewardStandIn) rewardStandIn(place);
+}
+
+bool AdsLink::IsRewardReady() { return rewardReadyStandIn ? rewardReadyStandIn() : static_cast<bool>(rewardStandIn); }
+
+namespace {
+struct RewardListeners {
+    int next = 0;
+    std::vector<std::pair<int, std::function<void(bool)>>> list;
+};
+RewardListeners& Listeners() {
+    static RewardListeners listeners;
+    return listeners;
+}
+}  // namespace
+
+int AdsLink::SubscribeReward(std::function<void(bool isDone)> listener) {
+    RewardListeners& l = Listeners();
+    l.list.emplace_back(++l.next, std::move(listener));
+    return l.next;
+}
+
+void AdsLink::UnsubscribeReward(int id) {
+    std::erase_if(Listeners().list, [id](const auto& entry) { return entry.first == id; });
+}
+
+void AdsLink::CompleteReward(bool isDone) {
+    // A listener may unsubscribe (or a popup close) while the event is delivered.
+    auto copy = Listeners().list;
+    for (auto& [id, listener] : copy) {
+        const auto& live = Listeners().list;
+        if (std::any_of(live.begin(), live.end(), [id](const auto& entry) { return entry.first == id; })) listener(isDone);
+    }
 }
 
 namespace {
@@ -29,10 +75,16 @@ void AudioLink::Fail() { PlaySound("Fail"); }
 void AudioLink::Checkpoint() { PlaySound("Checkpoint"); }
 void AudioLink::ItemCoin() { PlaySound("ItemCoin"); }
 void AudioLink::Finish() { PlaySound("Finish"); }
+void AudioLink::Click() { PlaySound("Click"); }
+void AudioLink::PopupOpen() { PlaySound("PopupOpen"); }
+void AudioLink::PopupClose() { PlaySound("PopupClose"); }
+void AudioLink::FinishPopup() { PlaySound("FinishPopup"); }
 
 void ClearLevelLinkStandIns() {
     PopupLink::standIn = nullptr;
     HudLink::standIn = nullptr;
     AdsLink::standIn = nullptr;
+    AdsLink::rewardStandIn = nullptr;
+    AdsLink::rewardReadyStandIn = nullptr;
     AudioLink::standIn = nullptr;
 }

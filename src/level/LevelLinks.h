@@ -29,10 +29,21 @@ struct HudLink {
     static void PlayGetCoinAnimation();
 };
 
-// The ad controller (AdsController).
+// The ad controller (AdsController). `standIn` hears interstitial requests; `rewardStandIn`
+// hears rewarded ones and answers them later through CompleteReward, as the controller's
+// reward-completed event would.
 struct AdsLink {
     static inline std::function<void(std::string_view place)> standIn;
+    static inline std::function<void(std::string_view place)> rewardStandIn;
+    static inline std::function<bool()> rewardReadyStandIn;
     static void ShowInter(std::string_view place);
+    static void ShowReward(std::string_view place);
+    // A rewarded ad is loaded and can be shown now.
+    static bool IsRewardReady();
+    // Listeners of the reward-completed event: true when the ad ran to its end.
+    static int SubscribeReward(std::function<void(bool isDone)> listener);
+    static void UnsubscribeReward(int id);
+    static void CompleteReward(bool isDone);
 };
 
 // The audio controller (AudioController). The stand-in hears the name of the sound.
@@ -43,6 +54,11 @@ struct AudioLink {
     static void Checkpoint();
     static void ItemCoin();
     static void Finish();
+    // The popups' sounds.
+    static void Click();
+    static void PopupOpen();
+    static void PopupClose();
+    static void FinishPopup();
 };
 
 void ClearLevelLinkStandIns();

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "core/GameController.h"
+#include "engine/Input.h"
 #include "engine/Time.h"
 #include "level/LevelController.h"
+#include "ui/PanelController.h"
 #include "ui/StringCache.h"
 
 using namespace engine;
@@ -33,7 +35,17 @@ void HUDButtonScreen::set_Time(float v) {
     if (TimeLabelMiliseconds) TimeLabelMiliseconds->text = StringCache::IntToStr_Hundreds(_miliseconds);
 }
 
+void HUDButtonScreen::OnPauseClick() {
+    if (auto level = LevelController::Instance) level->PauseCar(true);
+    if (auto panel = PanelController::Instance) panel->LoadPopup(popup::Pause, true, true, false);
+}
+
 void HUDButtonScreen::Update() {
+    // The back key of a phone is Escape here; a pad's Start presses it too.
+    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::JoystickStart)) {
+        OnPauseClick();
+        return;
+    }
     auto level = LevelController::Instance;
     if (!level) return;
     // The level clock runs only while the session says so (after the clock starter, not while

@@ -20,6 +20,9 @@ public:
     void set_Time(float seconds);
     void set_Level(const std::string& text);
     void UpdateGameItem();
+    // The pause button (and the back key, Escape or a pad's Start): freezes the car and the
+    // clock and opens the pause popup.
+    void OnPauseClick();
 
     void Awake() override;
     void Start() override;
