@@ -109,9 +109,10 @@ bool GameSession::Start(std::string& error) {
         error = fmt::format("--scene: there is no scene named '{}'", first);
         return false;
     }
-    // A player at the window plays the record's current level until the garage exists.
+    // A player at the window who asks for a level keeps playing from it; without one the game
+    // starts at the splash and goes on through the garage.
     bool playAtWindow = !options_.headless && !options_.replayInputs;
-    if (options_.level || (playAtWindow && options_.scene.empty())) {
+    if (options_.level) {
         int level = options_.level.value_or(0);
         if (level > 0)
             if (auto why = LevelRun::Validate(level)) {

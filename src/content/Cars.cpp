@@ -253,30 +253,53 @@ void BuildLights(GameObject& root, const CarDesign& d, const VehicleSettings& s)
     lights->Reserve = &reverseLights;
 }
 
-// A tyre with its rim on each wheel; the car turns and steers the model every frame.
-void BuildWheels(GameObject& root, const CarDesign& d) {
+// A tyre with its rim, under a wheel object.
+GameObject& BuildWheelModel(GameObject& wheel, const CarDesign& d) {
     const float r = d.wheelRadius;
-    for (WheelCollider* wheel : root.GetComponentsInChildren<WheelCollider>(true)) {
-        GameObject& model = AddGroup(wheel->gameObject(), "Model");
-        // The cylinders stand along y; turned a quarter about z their axle runs across the car.
-        const Quaternion axle = Quaternion::Euler(0, 0, 90);
-        AddMesh(model, "Tyre", Mesh::Cylinder(r, 0.3f, 18), Paint(palette::kTyre), {}, axle);
-        AddMesh(model, "Rim", Mesh::Cylinder(r * 0.62f, 0.32f, 14), Paint(palette::kRim), {}, axle);
-        // A spoke across the rim shows the wheel turning.
-        AddBlock(model, "Spoke", {0.33f, r * 1.1f, 0.12f}, {}, Paint(d.accent));
-        wheel->visual = &model.transform();
-    }
+    GameObject& model = AddGroup(wheel, "Model");
+    // The cylinders stand along y; turned a quarter about z their axle runs across the car.
+    const Quaternion axle = Quaternion::Euler(0, 0, 90);
+    AddMesh(model, "Tyre", Mesh::Cylinder(r, 0.3f, 18), Paint(palette::kTyre), {}, axle);
+    AddMesh(model, "Rim", Mesh::Cylinder(r * 0.62f, 0.32f, 14), Paint(palette::kRim), {}, axle);
+    // A spoke across the rim shows the wheel turning.
+    AddBlock(model, "Spoke", {0.33f, r * 1.1f, 0.12f}, {}, Paint(d.accent));
+    return model;
 }
 
-void BuildCar(GameObject& root, const CarDesign& d) {
+// A wheel model on each wheel; the car turns and steers the model every frame.
+void BuildWheels(GameObject& root, const CarDesign& d) {
+    for (WheelCollider* wheel : root.GetComponentsInChildren<WheelCollider>(true))
+        wheel->visual = &BuildWheelModel(wheel->gameObject(), d).transform();
+}
+
+VehicleSettings SettingsFor(const CarDesign& d) {
     CarModel catalog(1);
     for (const CarModel& car : GarageHelper::GetListCar())
         if (car.carSource && *car.carSource == d.source) catalog = car;
-    const VehicleSettings settings = TuningFor(d, catalog);
+    return TuningFor(d, catalog);
+}
+
+void BuildCar(GameObject& root, const CarDesign& d) {
+    const VehicleSettings settings = SettingsFor(d);
     BuildVehicle(root, settings);
     BuildBody(root, d, settings);
     BuildLights(root, d, settings);
     BuildWheels(root, d);
+}
+
+// The garage's show car: the same body, lights and wheels as the drivable car, standing on
+// the turntable without physics, and a "View" point the garage camera can fly to for a close
+// look at the front of the car.
+void BuildGarageCar(GameObject& root, const CarDesign& d) {
+    const VehicleSettings settings = SettingsFor(d);
+    // The drivable car's underside sits at the wheels' lowest point; so does the show car's.
+    const Vector3 springAtRest{0, settings.suspensionDistance * 0.5f, 0};
+    const float ground = settings.wheels[0].position.y - springAtRest.y - settings.wheelRadius;
+    GameObject& car = AddGroup(root, "Model", {0, -ground, 0});
+    BuildBody(car, d, settings);
+    BuildLights(car, d, settings);
+    for (const WheelSettings& ws : settings.wheels) BuildWheelModel(AddGroup(car, ws.name, ws.position - springAtRest), d);
+    AddGroup(root, "View", {d.width * 1.2f, 1.3f, d.length * 0.9f});
 }
 
 }  // namespace
@@ -284,15 +307,14 @@ void BuildCar(GameObject& root, const CarDesign& d) {
 std::optional<VehicleSettings> CarTuning(std::string_view carSource) {
     const CarDesign* d = FindDesign(carSource);
     if (!d) return std::nullopt;
-    CarModel catalog(1);
-    for (const CarModel& car : GarageHelper::GetListCar())
-        if (car.carSource && *car.carSource == carSource) catalog = car;
-    return TuningFor(*d, catalog);
+    return SettingsFor(*d);
 }
 
 void RegisterCars() {
-    for (const CarDesign& d : kDesigns)
+    for (const CarDesign& d : kDesigns) {
         Templates::Register("Car/" + std::string(d.source), [&d](GameObject& root) { BuildCar(root, d); });
+        Templates::Register("Car/CarGarage/" + std::string(d.source), [&d](GameObject& root) { BuildGarageCar(root, d); });
+    }
 }
 
 }  // namespace content

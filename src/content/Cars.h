@@ -1,7 +1,8 @@
 #pragma once
 // The twelve cars of the catalog as drivable templates "Car/" + carSource: a body built from
 // boxes in the car's colours, wheels that turn and steer, the three light groups, and the
-// car's own tuning on top of the ordinary road car's.
+// car's own tuning on top of the ordinary road car's. Each car also has its garage show car
+// "Car/CarGarage/" + carSource: the same model without physics, with a "View" point.
 
 #include <optional>
 #include <string_view>

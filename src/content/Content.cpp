@@ -14,8 +14,9 @@ void RegisterContent() {
     RegisterTrackObjects();
     RegisterCars();
     popups::RegisterPopups();
-    // Registration order is the scenes' build order: the splash first, the level scene later.
+    // Registration order is the scenes' build order, the scene list's: splash, garage, level.
     engine::SceneManager::Register("SplashScene", BuildSplashScene);
+    engine::SceneManager::Register("GarageScene", BuildGarageScene);
     engine::SceneManager::Register("MainScene", BuildMainScene);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "services/ATTHelper.h"
 #include "services/Tracking.h"
+#include "ui/pupLoading.h"
 
 using namespace engine;
 
@@ -56,6 +57,8 @@ void BuildSplashScene(Scene&) {
     AddLabel(*canvas, "Title", "KESTROVA", 160, {0.5f, 0.5f}, {0, 80}, Color{1.0f, 0.6f, 0.1f}).bold = true;
     AddLabel(*canvas, "Subtitle", "stunt racing", 56, {0.5f, 0.5f}, {0, -60}, Color{0.85f, 0.9f, 1.0f});
     AddLabel(*canvas, "Loading", "Loading...", 40, {0.5f, 0.0f}, {0, 90}, Color{0.7f, 0.75f, 0.8f});
+    // Three seconds on the title, then the garage.
+    canvas->AddComponent<pupLoading>();
 }
 
 }  // namespace content
