@@ -41,3 +41,10 @@ add_test(NAME app.levels_book_into_the_record
          COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
                  -DWORK=${save_root}/booking -P ${CMAKE_CURRENT_LIST_DIR}/levels_book.cmake)
 set_tests_properties(app.levels_book_into_the_record PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+
+# Broken maps, catalog, record and save store given to the built game: one clear line, a documented
+# exit status, nothing stored changed.
+add_test(NAME app.broken_input
+         COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
+                 -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/broken_input -P ${CMAKE_CURRENT_LIST_DIR}/broken_input.cmake)
+set_tests_properties(app.broken_input PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
