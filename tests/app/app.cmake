@@ -44,7 +44,10 @@ set_tests_properties(app.levels_book_into_the_record PROPERTIES LABELS app ENVIR
 
 # Broken maps, catalog, record and save store given to the built game: one clear line, a documented
 # exit status, nothing stored changed.
-add_test(NAME app.broken_input
-         COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
-                 -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/broken_input -P ${CMAKE_CURRENT_LIST_DIR}/broken_input.cmake)
-set_tests_properties(app.broken_input PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+foreach(part maps record store)
+  add_test(NAME app.broken_input_${part}
+           COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/broken_input_${part} -DPART=${part}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/broken_input.cmake)
+  set_tests_properties(app.broken_input_${part} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endforeach()

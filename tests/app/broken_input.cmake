@@ -1,9 +1,10 @@
 # Broken input from the outside: maps, the catalog, the record and the save store, each given to the
 # built game. Every one ends with one clear line and a documented exit status, and nothing the player
 # had stored is changed by it.
-#   cmake -DKESTROVA=<game> -DRECORD_TOOL=<kestrova-record> -DDATA=<data dir> -DWORK=<scratch> -P broken_input.cmake
+#   cmake -DKESTROVA=<game> -DRECORD_TOOL=<kestrova-record> -DDATA=<data dir> -DWORK=<scratch>
+#         -DPART=maps|record|store -P broken_input.cmake
 
-foreach(var KESTROVA RECORD_TOOL DATA WORK)
+foreach(var KESTROVA RECORD_TOOL DATA WORK PART)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "broken_input.cmake needs -D${var}=...")
   endif()
@@ -44,6 +45,7 @@ endfunction()
 
 set(level_run --headless --level 1 --autopilot --seconds 60)
 
+if(PART STREQUAL "maps")
 # ---- maps that cannot be played: headless, the run ends at once with "error" and status 3 ----------
 data_with_map(missing "")
 data_with_map(not_xml "<LevelData><Pieces><ps>")
@@ -65,6 +67,9 @@ data_with_map(far_off "${far_off}")
 game(map_far_off 0 "\"result\":\"finished\"" "Piece out of range : Road20 \\(piece 1: position.x is 1e\\+30"
      ${level_run} --data "${WORK}/data-far_off" --save-dir "${WORK}/save-far_off")
 
+endif()
+
+if(PART STREQUAL "record")
 # ---- a catalog that cannot be read ---------------------------------------------------------------
 file(COPY "${DATA}/" DESTINATION "${WORK}/data-catalog")
 file(WRITE "${WORK}/data-catalog/Level/LevelInfo.xml" "<Levels><LevelInfoElements><LevelInfo>")
@@ -86,6 +91,9 @@ if(NOT car EQUAL 1)
   string(APPEND failures "the repaired record was not saved: currentCar ${car}\n")
 endif()
 
+endif()
+
+if(PART STREQUAL "store")
 # ---- save stores the game may not read or write ------------------------------------------------------
 # Root reads and writes any file, so as root these runs are made as the user "nobody".
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -134,6 +142,8 @@ if(store_tests)
   if(NOT before STREQUAL after)
     string(APPEND failures "store_readonly: the read-only store was changed\n")
   endif()
+endif()
+
 endif()
 
 if(failures)
