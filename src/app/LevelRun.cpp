@@ -28,9 +28,15 @@ LevelRun::LevelRun(int level, bool keepPlaying)
     : level_(level), keepPlaying_(keepPlaying), catalogSize_(static_cast<int>(LevelHelper::GetListLevel().size())) {}
 
 std::optional<std::string> LevelRun::Validate(int level) {
+    // A catalog that cannot be read is told in the one line of the refusal, not in a second one.
+    LogCapture catalogLog;
     int count = static_cast<int>(LevelHelper::GetListLevel().size());
-    if (level < 1 || level > count)
-        return fmt::format("--level: there is no level {} (the catalog has levels 1 to {})", level, count);
+    if (level < 1 || level > count) {
+        std::string why = fmt::format("--level: there is no level {} (the catalog has levels 1 to {})", level, count);
+        for (const LogEntry& entry : catalogLog.entries())
+            if (entry.level == LogLevel::Error) return why + ": " + entry.message;
+        return why;
+    }
     return std::nullopt;
 }
 
