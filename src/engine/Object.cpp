@@ -10,7 +10,9 @@ namespace engine {
 
 // --- Component --------------------------------------------------------------------------------
 
-Component::~Component() = default;
+Component::~Component() {
+    if (listed_) runtime::Unlist(*this);
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
@@ -23,9 +25,11 @@ void Component::set_enabled(bool value) {
     if (!gameObject_->activeInHierarchy()) return;
     if (value && !onEnableCalled_) {
         onEnableCalled_ = true;
+        runtime::Relist(*this);
         OnEnable();
     } else if (!value && onEnableCalled_) {
         onEnableCalled_ = false;
+        runtime::Relist(*this);
         OnDisable();
     }
 }
@@ -212,6 +216,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     auto t = std::unique_ptr<Transform>(new Transform());
     t->gameObject_ = &go;
     t->awoken_ = t->started_ = true;
+    t->frameHooks_ = 0;
     go.transform_ = t.get();
     go.components_.push_back(std::move(t));
     if (parent) {
@@ -253,11 +258,13 @@ void GameObject::PropagateActive(bool wasActive) {
             }
             if (c->enabled_ && !c->onEnableCalled_ && activeInHierarchy()) {
                 c->onEnableCalled_ = true;
+                runtime::Relist(*c);
                 c->OnEnable();
             }
         } else {
             if (c->onEnableCalled_) {
                 c->onEnableCalled_ = false;
+                runtime::Relist(*c);
                 c->OnDisable();
             }
             // Deactivating an object stops its sequences.
@@ -271,8 +278,10 @@ void GameObject::PropagateActive(bool wasActive) {
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    static uint64_t lastOrder = 0;
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->order_ = ++lastOrder;
     components_.push_back(std::move(c));
     runtime::WakeComponent(*raw);
     return raw;

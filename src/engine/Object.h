@@ -12,6 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/FrameRegistry.h"
 #include "engine/Math.h"
 #include "engine/Sequence.h"
 
@@ -148,9 +149,48 @@ private:
     bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
     bool pendingRemoval_ = false;  // Destroy(component) was called; gone at the end of the frame
+    // The frame hooks this component's class overrides (FrameHook bits), and the scene's frame
+    // lists it is on right now. Components made outside AddComponent count as having them all.
+    uint8_t frameHooks_ = kAllFrameHooks;
+    uint8_t listed_ = 0;
+    uint64_t order_ = 0;  // place among all components ever added: the call order on an object
     bool hidden() const { return destroyed_ || pendingRemoval_; }
 };
 using Behaviour = Component;
+
+namespace detail {
+// A hook counts as overridden unless &T::Hook is plainly Component's own; an override the
+// engine cannot see (private or protected) counts as overridden, which only costs a visit.
+template <class T, auto Pointer>
+constexpr bool Overrides() {
+    return !std::is_same_v<decltype(Pointer), void (Component::*)()>;
+}
+template <class T>
+constexpr uint8_t FrameHooksOf() {
+    uint8_t mask = 0;
+    if constexpr (requires { &T::Start; }) {
+        if constexpr (Overrides<T, &T::Start>()) mask |= kHookStart;
+    } else {
+        mask |= kHookStart;
+    }
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if constexpr (Overrides<T, &T::FixedUpdate>()) mask |= kHookFixedUpdate;
+    } else {
+        mask |= kHookFixedUpdate;
+    }
+    if constexpr (requires { &T::Update; }) {
+        if constexpr (Overrides<T, &T::Update>()) mask |= kHookUpdate;
+    } else {
+        mask |= kHookUpdate;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        if constexpr (Overrides<T, &T::LateUpdate>()) mask |= kHookLateUpdate;
+    } else {
+        mask |= kHookLateUpdate;
+    }
+    return mask;
+}
+}  // namespace detail
 
 // Position, rotation and scale, local to the parent, and the parent/child links.
 class Transform final : public Component {
@@ -269,6 +309,8 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool tornDown_ = false;
+    uint64_t sceneOrder_ = 0;  // place in its scene's object order, renewed when it changes scene
+    size_t slot_ = 0;          // index in its scene's object list
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
@@ -302,6 +344,8 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(!std::is_same_v<T, Transform>, "every object already has its Transform");
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    static constexpr uint8_t hooks = detail::FrameHooksOf<T>();
+    c->frameHooks_ = hooks;
     AttachComponent(std::move(c));
     return raw;
 }

@@ -22,6 +22,8 @@ public:
     virtual void FixedStep(float dt) {}
     // An object of this scene is about to be freed.
     virtual void OnObjectDestroyed(GameObject& object) {}
+    // An object is leaving this scene for another one (DontDestroyOnLoad, a new parent).
+    virtual void OnObjectLeaving(GameObject& object) {}
 };
 
 class Scene {
@@ -59,6 +61,12 @@ public:
     }
     const std::vector<SceneSystem*>& systems() const { return systemOrder_; }
 
+    // The frame lists of this scene's live components, by FrameHook bit index (0 not yet
+    // started, 1 FixedUpdate, 2 Update, 3 LateUpdate). Engine internals.
+    FrameRegistry& frameList(int index) { return frameLists_[index]; }
+    // The place the most recent object to join any scene was given.
+    static uint64_t LastObjectOrder() { return lastObjectOrder_; }
+
     // Engine internals: moving objects between scenes and freeing them. Game code uses
     // GameObject::Create, Destroy and DontDestroyOnLoad instead.
     GameObject& Adopt(std::unique_ptr<GameObject> go);
@@ -74,9 +82,13 @@ private:
     std::string name_;
     int buildIndex_;
     bool loaded_ = false;
+    FrameRegistry frameLists_[4];
     std::vector<std::unique_ptr<GameObject>> objects_;
+    size_t emptySlots_ = 0;
+    static inline uint64_t lastObjectOrder_ = 0;
     std::map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
     std::vector<SceneSystem*> systemOrder_;
+    void Free(GameObject& go, bool detach);
 };
 
 using SceneBuilder = std::function<void(Scene&)>;
