@@ -1,7 +1,8 @@
-// The first scene: the boot object, which loads the player record and lives on through every
-// later scene, under the game's title.
+// The first scene: the boot object, which loads the player record, and the ad controller, both
+// living on through every later scene, under the game's title.
 
 #include "content/SaveNoticeCanvas.h"
+#include "ads/AdsController.h"
 #include "content/Scenes.h"
 #include "core/BootObject.h"
 #include "engine/Rendering.h"
@@ -41,6 +42,7 @@ void BuildSplashScene(Scene&) {
     GameObject* services = GameObject::Create("Tracking");
     services->AddComponent<Tracking>();
     services->AddComponent<ATTHelper>();
+    BuildAdsController();
 
     GameObject* camera = GameObject::Create("Main Camera");
     camera->set_tag("MainCamera");

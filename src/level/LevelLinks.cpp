@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/AdsController.h"
 #include "ui/PanelController.h"
 
 // Each function below is the one place where the level reaches its controller. Once the
@@ -25,14 +26,38 @@ void HudLink::PlayGetCoinAnimation() {
 }
 
 void AdsLink::ShowInter(std::string_view place) {
-    if (standIn) standIn(place);
+    if (standIn)
+        standIn(place);
+    else if (auto ads = AdsController::Instance)
+        ads->ShowInter(place);
 }
+
+namespace {
+// The ad controller lives through every scene; its reward event is heard once per controller and
+// handed to the level's listeners.
+void ForwardRewardsOf(AdsController& ads) {
+    static engine::Ref<AdsController> forwarded;
+    if (forwarded.get() == &ads) return;
+    forwarded = engine::Ref<AdsController>(&ads);
+    ads.onRewardComplete.Add(&ads, [](bool isDone) { AdsLink::CompleteReward(isDone); });
+}
+}  // namespace
 
 void AdsLink::ShowReward(std::string_view place) {
-    if (rewardStandIn) rewardStandIn(place);
+    if (rewardStandIn) {
+        rewardStandIn(place);
+    } else if (auto ads = AdsController::Instance) {
+        ForwardRewardsOf(*ads);
+        ads->ShowReward(place);
+    }
 }
 
-bool AdsLink::IsRewardReady() { return rewardReadyStandIn ? rewardReadyStandIn() : static_cast<bool>(rewardStandIn); }
+bool AdsLink::IsRewardReady() {
+    if (rewardReadyStandIn) return rewardReadyStandIn();
+    if (rewardStandIn) return true;
+    auto ads = AdsController::Instance;
+    return ads && ads->IsRewardReady();
+}
 
 namespace {
 struct RewardListeners {
@@ -45,7 +70,10 @@ RewardListeners& Listeners() {
 }
 }  // namespace
 
-int AdsLink::AdsShown() { return 0; }
+int AdsLink::AdsShown() {
+    auto ads = AdsController::Instance;
+    return ads ? ads->adsShown() : 0;
+}
 
 int AdsLink::SubscribeReward(std::function<void(bool isDone)> listener) {
     RewardListeners& l = Listeners();
