@@ -23,6 +23,6 @@ function(kestrova_tests folder)
   target_link_libraries(test_${folder} PRIVATE kestrova_options kestrova_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${folder} ENVIRONMENT "KESTROVA_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;KESTROVA_DATA=${CMAKE_SOURCE_DIR}/data"
+    PROPERTIES LABELS ${folder} ENVIRONMENT "KESTROVA_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;KESTROVA_DATA=${CMAKE_SOURCE_DIR}/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
     TEST_PREFIX "${folder}.")
 endfunction()

@@ -54,7 +54,12 @@ kestrova_cli_test(level1_ends_on_the_complete_popup 0
 set(dead_end_data ${CMAKE_CURRENT_LIST_DIR}/../fixtures/dead_end)
 kestrova_cli_test(dead_end_without_ads_fails_after_the_offer 0
   STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\""
-  ARGS --headless --level 1 --autopilot --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
+  ARGS --headless --level 1 --autopilot --ads nofill --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
+# With ads that fill, every fall past the checkpoint is revived by a watched ad until the record's
+# revive limit (10) is used up; the next fall fails the level.
+kestrova_cli_test(dead_end_with_ads_fails_after_the_last_revive 0
+  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":10,\"popup\":\"Failed\""
+  ARGS --headless --level 1 --autopilot --data ${dead_end_data} --save-dir ${save_root}/dead_end_fill)
 # Broken maps, catalog, record and save store given to the built game: one clear line, a documented
 # exit status, nothing stored changed.
 foreach(part maps record store)

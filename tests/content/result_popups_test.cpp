@@ -48,6 +48,10 @@ struct PopupWorld {
                 rewards.emplace_back(place);
                 adDueIn = kAdFrames;
             };
+        } else {
+            // No network has an ad: asking shows nothing (the ad controller of the boot is not asked).
+            AdsLink::rewardStandIn = [this](std::string_view place) { rewards.emplace_back(place); };
+            AdsLink::rewardReadyStandIn = [] { return false; };
         }
         AudioLink::standIn = [this](std::string_view s) { sounds.emplace_back(s); };
     }
