@@ -1,8 +1,9 @@
-// The first scene: the boot object, which loads the player record, and the ad controller, both
-// living on through every later scene, under the game's title.
+// The first scene: the boot object, which loads the player record, the ad controller and the audio
+// controller, all living on through every later scene, under the game's title.
 
 #include "content/SaveNoticeCanvas.h"
 #include "ads/AdsController.h"
+#include "audio/AudioController.h"
 #include "content/Scenes.h"
 #include "core/BootObject.h"
 #include "engine/Rendering.h"
@@ -43,6 +44,7 @@ void BuildSplashScene(Scene&) {
     services->AddComponent<Tracking>();
     services->AddComponent<ATTHelper>();
     BuildAdsController();
+    BuildAudioController();
 
     GameObject* camera = GameObject::Create("Main Camera");
     camera->set_tag("MainCamera");

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ads/AdsController.h"
+#include "audio/AudioController.h"
+#include "ui/HUDButtonScreen.h"
 #include "ui/PanelController.h"
 
 // Each function below is the one place where the level reaches its controller. Once the
@@ -22,7 +24,11 @@ void PopupLink::LoadPopup(popup kind) {
 }
 
 void HudLink::PlayGetCoinAnimation() {
-    if (standIn) standIn();
+    if (standIn) {
+        standIn();
+        return;
+    }
+    if (auto hud = HUDButtonScreen::Instance) hud->PlayGetCoinAnimation();
 }
 
 void AdsLink::ShowInter(std::string_view place) {
@@ -32,24 +38,11 @@ void AdsLink::ShowInter(std::string_view place) {
         ads->ShowInter(place);
 }
 
-namespace {
-// The ad controller lives through every scene; its reward event is heard once per controller and
-// handed to the level's listeners.
-void ForwardRewardsOf(AdsController& ads) {
-    static engine::Ref<AdsController> forwarded;
-    if (forwarded.get() == &ads) return;
-    forwarded = engine::Ref<AdsController>(&ads);
-    ads.onRewardComplete.Add(&ads, [](bool isDone) { AdsLink::CompleteReward(isDone); });
-}
-}  // namespace
-
 void AdsLink::ShowReward(std::string_view place) {
-    if (rewardStandIn) {
+    if (rewardStandIn)
         rewardStandIn(place);
-    } else if (auto ads = AdsController::Instance) {
-        ForwardRewardsOf(*ads);
+    else if (auto ads = AdsController::Instance)
         ads->ShowReward(place);
-    }
 }
 
 bool AdsLink::IsRewardReady() {
@@ -76,6 +69,7 @@ int AdsLink::AdsShown() {
 }
 
 int AdsLink::SubscribeReward(std::function<void(bool isDone)> listener) {
+    ConnectController();
     RewardListeners& l = Listeners();
     l.list.emplace_back(++l.next, std::move(listener));
     return l.next;
@@ -83,6 +77,27 @@ int AdsLink::SubscribeReward(std::function<void(bool isDone)> listener) {
 
 void AdsLink::UnsubscribeReward(int id) {
     std::erase_if(Listeners().list, [id](const auto& entry) { return entry.first == id; });
+}
+
+namespace {
+// The ad controller lives through every scene; its reward-completed event reaches the
+// listeners here once, however often the controller is asked for.
+struct ControllerForwarding {
+    engine::Ref<AdsController> controller;
+    int id = 0;
+};
+ControllerForwarding& Forwarding() {
+    static ControllerForwarding forwarding;
+    return forwarding;
+}
+}  // namespace
+
+void AdsLink::ConnectController() {
+    auto ads = AdsController::Instance;
+    ControllerForwarding& f = Forwarding();
+    if (!ads || f.controller.get() == ads.get()) return;
+    f.controller = ads;
+    f.id = ads->onRewardComplete.Add([](bool isDone) { AdsLink::CompleteReward(isDone); });
 }
 
 void AdsLink::CompleteReward(bool isDone) {
@@ -100,15 +115,54 @@ void PlaySound(std::string_view name) {
 }
 }  // namespace
 
-void AudioLink::BackgroundIngame() { PlaySound("BackgroundIngame"); }
-void AudioLink::Fail() { PlaySound("Fail"); }
-void AudioLink::Checkpoint() { PlaySound("Checkpoint"); }
-void AudioLink::ItemCoin() { PlaySound("ItemCoin"); }
-void AudioLink::Finish() { PlaySound("Finish"); }
-void AudioLink::Click() { PlaySound("Click"); }
-void AudioLink::PopupOpen() { PlaySound("PopupOpen"); }
-void AudioLink::PopupClose() { PlaySound("PopupClose"); }
-void AudioLink::FinishPopup() { PlaySound("FinishPopup"); }
+void AudioLink::BackgroundIngame() {
+    PlaySound("BackgroundIngame");
+    if (auto audio = AudioController::Instance) audio->BackgroundIngame();
+}
+void AudioLink::Fail() {
+    PlaySound("Fail");
+    if (auto audio = AudioController::Instance) audio->Fail();
+}
+void AudioLink::Checkpoint() {
+    PlaySound("Checkpoint");
+    if (auto audio = AudioController::Instance) audio->Checkpoint();
+}
+void AudioLink::ItemCoin() {
+    PlaySound("ItemCoin");
+    if (auto audio = AudioController::Instance) audio->ItemCoin();
+}
+void AudioLink::Finish() {
+    PlaySound("Finish");
+    if (auto audio = AudioController::Instance) audio->Finish();
+}
+void AudioLink::Click() {
+    PlaySound("Click");
+    if (auto audio = AudioController::Instance) audio->Click();
+}
+void AudioLink::PopupOpen() {
+    PlaySound("PopupOpen");
+    if (auto audio = AudioController::Instance) audio->PopupOpen();
+}
+void AudioLink::PopupClose() {
+    PlaySound("PopupClose");
+    if (auto audio = AudioController::Instance) audio->PopupClose();
+}
+void AudioLink::FinishPopup() {
+    PlaySound("FinishPopup");
+    if (auto audio = AudioController::Instance) audio->FinishPopup();
+}
+void AudioLink::CountdownTick() {
+    PlaySound("CountdownTick");
+    if (auto audio = AudioController::Instance) audio->CountdownTick();
+}
+void AudioLink::CountdownGo() {
+    PlaySound("CountdownGo");
+    if (auto audio = AudioController::Instance) audio->CountdownGo();
+}
+void AudioLink::TimerTick() {
+    PlaySound("TimerTick");
+    if (auto audio = AudioController::Instance) audio->TimerTick();
+}
 
 void ClearLevelLinkStandIns() {
     PopupLink::standIn = nullptr;

@@ -49,17 +49,16 @@ set_tests_properties(app.levels_book_into_the_record PROPERTIES LABELS app ENVIR
 kestrova_cli_test(level1_ends_on_the_complete_popup 0
   STDOUT_MATCH "\"result\":\"finished\".*\"gold\":780,.*\"revives\":0,\"popup\":\"Completed\""
   ARGS --headless --level 1 --autopilot --save-dir ${save_root}/complete)
-# A road that ends after its checkpoint: with no ad to watch, the first fall past the checkpoint
-# fails the level once the revive offer's countdown runs out.
+# A road that ends after its checkpoint: every fall past the checkpoint offers a revive, which
+# the autopilot takes by watching the ad, until the allowed ten revives are used up; with no ad
+# to watch the first fall fails the level once the offer's countdown runs out.
 set(dead_end_data ${CMAKE_CURRENT_LIST_DIR}/../fixtures/dead_end)
-kestrova_cli_test(dead_end_without_ads_fails_after_the_offer 0
-  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\""
-  ARGS --headless --level 1 --autopilot --ads nofill --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
-# With ads that fill, every fall past the checkpoint is revived by a watched ad until the record's
-# revive limit (10) is used up; the next fall fails the level.
-kestrova_cli_test(dead_end_with_ads_fails_after_the_last_revive 0
-  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":10,\"popup\":\"Failed\""
+kestrova_cli_test(dead_end_fails_after_ten_revives 0
+  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":10,\"popup\":\"Failed\",\"ads\":1[0-9]}"
   ARGS --headless --level 1 --autopilot --data ${dead_end_data} --save-dir ${save_root}/dead_end_fill)
+kestrova_cli_test(dead_end_without_ads_fails_after_the_offer 0
+  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\",\"ads\":0}"
+  ARGS --headless --level 1 --autopilot --ads nofill --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
 # Broken maps, catalog, record and save store given to the built game: one clear line, a documented
 # exit status, nothing stored changed.
 foreach(part maps record store)

@@ -73,11 +73,11 @@ void BuildComplete(GameObject& root) {
     behaviour->adsButton = &ads;
     behaviour->txtAdsCoin = ButtonLabel(ads);
     Bind(ads, behaviour, &pupComplete::OnClickX3);
-    Button& retry = AddIconButton(buttons, "RetryButton", "retry", "RETRY", {-330, -350}, kButton, kBlue);
+    Button& retry = AddIconButton(buttons, "RetryButton", "retry", "RETRY", {-350, -350}, {330, 120}, kBlue);
     Bind(retry, behaviour, &pupComplete::OnRetryClick);
-    Button& garage = AddIconButton(buttons, "GarageButton", "home", "GARAGE", {0, -350}, kButton, kGrey);
+    Button& garage = AddIconButton(buttons, "GarageButton", "home", "GARAGE", {0, -350}, {330, 120}, kGrey);
     Bind(garage, behaviour, &pupComplete::OnMainMenu);
-    Button& next = AddIconButton(buttons, "NextButton", "play", "NEXT", {330, -350}, kButton, kGreen);
+    Button& next = AddIconButton(buttons, "NextButton", "play", "NEXT", {350, -350}, {330, 120}, kGreen);
     behaviour->NextLevelButton = &next;
     Bind(next, behaviour, &pupComplete::OnNextClick);
 }
@@ -115,7 +115,7 @@ void BuildReviveAds(GameObject& root) {
     innerImage->color = kInset;
     innerImage->raycastTarget = false;
     behaviour->txtTime = &AddLabel(*ring, "txtTime", "10", 110, {0, 0}, {230, 230});
-    AddLabel(window, "Message", "Watch a video to go on from the checkpoint", 40, {0, -15}, {860, 70});
+    AddLabel(window, "Message", "Watch a video to go on from the checkpoint", 34, {0, -15}, {880, 70});
     Button& watch = AddIconButton(window, "WatchButton", "video", "REVIVE", {0, -140}, {480, 130}, kGreen);
     Bind(watch, behaviour, &pupReviveAds::WatchAds);
     Button& skip = AddIconButton(window, "SkipButton", "", "NO, THANKS", {0, -280}, {360, 96}, kGrey);
