@@ -32,6 +32,20 @@ void AdsLink::ShowReward(std::string_view place) {
     if (rewardStandIn) rewardStandIn(place);
 }
 
+bool AdsLink::IsInterReady() { return interReadyStandIn ? interReadyStandIn() : static_cast<bool>(standIn); }
+
+void AdsLink::SkipNextAppOpen() {
+    if (skipAppOpenStandIn) skipAppOpenStandIn();
+}
+
+bool AdsLink::IsAppOpenAvailable() { return static_cast<bool>(appOpenStandIn); }
+
+void AdsLink::ShowAppOpenAds() {
+    if (appOpenStandIn) appOpenStandIn();
+}
+
+void AdsLink::DisplayBanner(bool) {}
+
 bool AdsLink::IsRewardReady() { return rewardReadyStandIn ? rewardReadyStandIn() : static_cast<bool>(rewardStandIn); }
 
 namespace {
@@ -78,6 +92,10 @@ void AudioLink::Finish() { PlaySound("Finish"); }
 void AudioLink::Click() { PlaySound("Click"); }
 void AudioLink::PopupOpen() { PlaySound("PopupOpen"); }
 void AudioLink::PopupClose() { PlaySound("PopupClose"); }
+void AudioLink::GetReward() { PlaySound("GetReward"); }
+void AudioLink::CarUnlock() { PlaySound("CarUnlock"); }
+void AudioLink::Background() { PlaySound("Background"); }
+void AudioLink::SetPlayerVolume() { PlaySound("SetPlayerVolume"); }
 void AudioLink::FinishPopup() { PlaySound("FinishPopup"); }
 
 void ClearLevelLinkStandIns() {
@@ -86,5 +104,8 @@ void ClearLevelLinkStandIns() {
     AdsLink::standIn = nullptr;
     AdsLink::rewardStandIn = nullptr;
     AdsLink::rewardReadyStandIn = nullptr;
+    AdsLink::interReadyStandIn = nullptr;
+    AdsLink::skipAppOpenStandIn = nullptr;
+    AdsLink::appOpenStandIn = nullptr;
     AudioLink::standIn = nullptr;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/GameController.h"
+#include "driving/HUDInput.h"
+#include "driving/HUDPosition.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "level/LevelController.h"
@@ -54,4 +56,14 @@ void HUDButtonScreen::Update() {
         level->timeLevel += Time::deltaTime;
         set_Time(level->levelModel->goodTime - level->timeLevel);
     }
+}
+
+void HUDButtonScreen::ChangeHUD() {
+    GameController* gc = GameController::Instance.get();
+    if (!gc || !gc->_player) return;
+    if (auto* input = GetComponent<HUDInput>()) {
+        input->HUDType = static_cast<int>(gc->_player->driveType);
+        input->SetHUDType();
+    }
+    if (auto* layout = GetComponent<HUDPosition>()) layout->ChangePosition(gc->_player->driveDirect);
 }
