@@ -235,7 +235,7 @@ void pupSpinReward::OnRewardAds(bool isDone) {
 
 void pupSpinReward::adsFinish() {
     auto gc = GameController::Instance;
-    if (!gc) return;
+    if (!gc || done_) return;
     if (gc->adType == ADTYPE::SPIN_START_GAME) {
         if (PlayerModel* player = Player()) player->adsSpin += 1;
         GetReward(1);
