@@ -123,6 +123,7 @@ bool GameSession::Start(std::string& error) {
         // A replay drives with the recorded input instead of the autopilot.
         if (options_.autopilot && !options_.replayInputs) {
             autopilot_ = std::make_unique<content::Autopilot>();
+            autopilot_->keepPlaying = playAtWindow;
             levelRun_->onLevelLoaded = [this] { autopilot_->Attach(); };
         }
         // A level run always ends: without a bound of its own it gives up after ten minutes.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/HUDButtonScreen.h"
 #include "ui/PanelController.h"
 
 // Each function below is the one place where the level reaches its controller. Once the
@@ -21,7 +22,11 @@ void PopupLink::LoadPopup(popup kind) {
 }
 
 void HudLink::PlayGetCoinAnimation() {
-    if (standIn) standIn();
+    if (standIn) {
+        standIn();
+        return;
+    }
+    if (auto hud = HUDButtonScreen::Instance) hud->PlayGetCoinAnimation();
 }
 
 void AdsLink::ShowInter(std::string_view place) {
@@ -58,6 +63,8 @@ RewardListeners& Listeners() {
     return listeners;
 }
 }  // namespace
+
+int AdsLink::AdsShown() { return 0; }
 
 int AdsLink::SubscribeReward(std::function<void(bool isDone)> listener) {
     RewardListeners& l = Listeners();
@@ -97,6 +104,7 @@ void AudioLink::CarUnlock() { PlaySound("CarUnlock"); }
 void AudioLink::Background() { PlaySound("Background"); }
 void AudioLink::SetPlayerVolume() { PlaySound("SetPlayerVolume"); }
 void AudioLink::FinishPopup() { PlaySound("FinishPopup"); }
+void AudioLink::TimerTick() { PlaySound("TimerTick"); }
 
 void ClearLevelLinkStandIns() {
     PopupLink::standIn = nullptr;

@@ -55,6 +55,8 @@ struct AdsLink {
     static int SubscribeReward(std::function<void(bool isDone)> listener);
     static void UnsubscribeReward(int id);
     static void CompleteReward(bool isDone);
+    // Full-screen ads shown so far in this run of the game.
+    static int AdsShown();
 };
 
 // The audio controller (AudioController). The stand-in hears the name of the sound.
@@ -76,6 +78,8 @@ struct AudioLink {
     static void Background();
     // The player's volume setting changed: applied to what plays at once.
     static void SetPlayerVolume();
+    // The level clock's tick over its last seconds, and the resume countdown's.
+    static void TimerTick();
 };
 
 void ClearLevelLinkStandIns();

@@ -41,3 +41,15 @@ add_test(NAME app.levels_book_into_the_record
          COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
                  -DWORK=${save_root}/booking -P ${CMAKE_CURRENT_LIST_DIR}/levels_book.cmake)
 set_tests_properties(app.levels_book_into_the_record PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+
+# The end of a level is its result popup: level 1 ends on the complete popup with the gold of
+# its three-star run and every coin (6 x 100 + 18 x 10).
+kestrova_cli_test(level1_ends_on_the_complete_popup 0
+  STDOUT_MATCH "\"result\":\"finished\".*\"gold\":780,.*\"revives\":0,\"popup\":\"Completed\""
+  ARGS --headless --level 1 --autopilot --save-dir ${save_root}/complete)
+# A road that ends after its checkpoint: with no ad to watch, the first fall past the checkpoint
+# fails the level once the revive offer's countdown runs out.
+set(dead_end_data ${CMAKE_CURRENT_LIST_DIR}/../fixtures/dead_end)
+kestrova_cli_test(dead_end_without_ads_fails_after_the_offer 0
+  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\""
+  ARGS --headless --level 1 --autopilot --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
