@@ -18,6 +18,7 @@ struct AppOptions {
     std::optional<int> level;             // play this level directly
     bool autopilot = false;
     bool offline = false;
+    std::optional<std::string> ads;       // fill, nofill or fail: what every ad load answers
     std::optional<std::filesystem::path> recordInputs;
     std::optional<std::filesystem::path> replayInputs;
     std::optional<std::filesystem::path> telemetry;

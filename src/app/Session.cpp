@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 
+#include "app/AdNetworkSetup.h"
 #include "app/LevelRun.h"
 #include "engine/InputRecording.h"
 #include "content/Autopilot.h"
@@ -77,6 +78,10 @@ bool GameSession::Start(std::string& error) {
         }
         Clock::SetFixed(*t);
         clockFixed_ = true;
+    } else if (options_.headless) {
+        // Ad pacing reads the wall clock: headless it follows the frames, so runs repeat.
+        Clock::SetFixed(Clock::UtcNow());
+        clockFixed_ = true;
     }
     // Headless runs repeat exactly: a fixed seed unless one is given.
     uint64_t seed = options_.seed ? *options_.seed : (options_.headless ? 1u : std::random_device{}());
@@ -102,6 +107,7 @@ bool GameSession::Start(std::string& error) {
     platform::Reachability::SetOffline(options_.offline);
     platform::RemoteConfigService::Use(std::make_shared<platform::RemoteConfigService>(
         options_.remoteConfig, std::chrono::milliseconds(static_cast<long>(options_.remoteConfigTimeout * 1000.0))));
+    InstallAdNetworks(options_);
     content::RegisterContent();
     std::string first = options_.scene;
     if (first.empty()) first = content::FirstSceneName();
@@ -130,6 +136,8 @@ bool GameSession::Start(std::string& error) {
         if (!playAtWindow && !options_.frames && !options_.seconds) options_.seconds = 600.0;
     }
     SceneManager::LoadSceneImmediate(first);
+    // The controllers that live through every scene are there even when the run starts elsewhere.
+    content::EnsurePersistentControllers();
     return true;
 }
 

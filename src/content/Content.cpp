@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "ads/AdsController.h"
 #include "content/Cars.h"
 #include "content/RoadPieces.h"
 #include "content/Scenes.h"
@@ -21,5 +22,9 @@ void RegisterContent() {
 }
 
 std::string FirstSceneName() { return "SplashScene"; }
+
+void EnsurePersistentControllers() {
+    if (!AdsController::Instance) BuildAdsController();
+}
 
 }  // namespace content

@@ -1,6 +1,7 @@
-// The first scene: the boot object, which loads the player record and lives on through every
-// later scene, under the game's title.
+// The first scene: the boot object, which loads the player record, and the ad controller, both
+// living on through every later scene, under the game's title.
 
+#include "ads/AdsController.h"
 #include "content/Scenes.h"
 #include "core/BootObject.h"
 #include "engine/Rendering.h"
@@ -35,6 +36,7 @@ Text& AddLabel(GameObject& canvas, const char* name, const char* text, int size,
 
 void BuildSplashScene(Scene&) {
     BuildBootObject();
+    BuildAdsController();
     // The services come up with the first scene, once per launch.
     GameObject* services = GameObject::Create("Tracking");
     services->AddComponent<Tracking>();

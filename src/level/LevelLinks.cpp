@@ -4,8 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "ads/AdsController.h"
 #include "ui/HUDButtonScreen.h"
 #include "ui/PanelController.h"
+#include "ads/AdsController.h"
 
 // Each function below is the one place where the level reaches its controller. Once the
 // controller is written, its call goes here next to the stand-in, for example
@@ -30,28 +32,56 @@ void HudLink::PlayGetCoinAnimation() {
 }
 
 void AdsLink::ShowInter(std::string_view place) {
-    if (standIn) standIn(place);
+    if (standIn)
+        standIn(place);
+    else if (auto ads = AdsController::Instance)
+        ads->ShowInter(place);
 }
 
 void AdsLink::ShowReward(std::string_view place) {
-    if (rewardStandIn) rewardStandIn(place);
+    if (rewardStandIn)
+        rewardStandIn(place);
+    else if (auto ads = AdsController::Instance)
+        ads->ShowReward(place);
 }
 
-bool AdsLink::IsInterReady() { return interReadyStandIn ? interReadyStandIn() : static_cast<bool>(standIn); }
+bool AdsLink::IsInterReady() {
+    if (interReadyStandIn) return interReadyStandIn();
+    if (standIn) return true;
+    auto ads = AdsController::Instance;
+    return ads && ads->IsInterReady();
+}
 
 void AdsLink::SkipNextAppOpen() {
-    if (skipAppOpenStandIn) skipAppOpenStandIn();
+    if (skipAppOpenStandIn)
+        skipAppOpenStandIn();
+    else if (auto ads = AdsController::Instance)
+        ads->showAds = true;
 }
 
-bool AdsLink::IsAppOpenAvailable() { return static_cast<bool>(appOpenStandIn); }
+bool AdsLink::IsAppOpenAvailable() {
+    if (appOpenStandIn) return true;
+    auto ads = AdsController::Instance;
+    return ads && ads->IsAppOpenAvailable();
+}
 
 void AdsLink::ShowAppOpenAds() {
-    if (appOpenStandIn) appOpenStandIn();
+    if (appOpenStandIn)
+        appOpenStandIn();
+    else if (auto ads = AdsController::Instance)
+        ads->ShowAppOpenAds();
 }
 
-void AdsLink::DisplayBanner(bool) {}
+void AdsLink::DisplayBanner(bool active) {
+    if (auto ads = AdsController::Instance) ads->DisplayBanner(active);
+}
 
-bool AdsLink::IsRewardReady() { return rewardReadyStandIn ? rewardReadyStandIn() : static_cast<bool>(rewardStandIn); }
+bool AdsLink::IsRewardReady() {
+    if (rewardReadyStandIn) return rewardReadyStandIn();
+    if (rewardStandIn) return true;
+    auto ads = AdsController::Instance;
+    return ads && ads->IsRewardReady();
+}
 
 namespace {
 struct RewardListeners {
@@ -64,10 +94,19 @@ RewardListeners& Listeners() {
 }
 }  // namespace
 
-int AdsLink::AdsShown() { return 0; }
+int AdsLink::AdsShown() {
+    auto ads = AdsController::Instance;
+    return ads ? ads->adsShown() : 0;
+}
 
 int AdsLink::SubscribeReward(std::function<void(bool isDone)> listener) {
     RewardListeners& l = Listeners();
+    // The ad controller's reward event reaches every listener of the link.
+    static engine::Ref<AdsController> bridged;
+    if (auto ads = AdsController::Instance; ads && bridged.get() != ads.get()) {
+        bridged = ads;
+        ads->onRewardComplete.Add(ads.get(), [](bool isDone) { AdsLink::CompleteReward(isDone); });
+    }
     l.list.emplace_back(++l.next, std::move(listener));
     return l.next;
 }

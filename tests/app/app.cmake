@@ -23,6 +23,8 @@ kestrova_cli_test(bad_size 2 STDERR_LINES 1 ARGS --size 12by7)
 kestrova_cli_test(bad_now 2 STDERR_LINES 1 ARGS --headless --frames 1 --now yesterday --save-dir ${save_root}/now)
 kestrova_cli_test(unknown_scene 2 STDERR_LINES 1 ARGS --headless --frames 1 --scene Nowhere --save-dir ${save_root}/scene)
 kestrova_cli_test(help 0 ARGS --help)
+kestrova_cli_test(bad_ads 2 STDERR_LINES 1 ARGS --headless --frames 1 --ads sometimes --save-dir ${save_root}/ads)
+kestrova_cli_test(ads_nofill 0 STDOUT_MATCH "\"frames\":60" ARGS --headless --frames 60 --ads nofill --save-dir ${save_root}/ads)
 
 set(twice_cmd "$<TARGET_FILE:kestrova>|--headless|--seconds|3|--save-dir|${save_root}/twice")
 add_test(NAME app.headless_repeats COMMAND ${CMAKE_COMMAND} "-DCMD=${twice_cmd}" -P ${CMAKE_CURRENT_LIST_DIR}/same_twice.cmake)
@@ -52,4 +54,4 @@ kestrova_cli_test(level1_ends_on_the_complete_popup 0
 set(dead_end_data ${CMAKE_CURRENT_LIST_DIR}/../fixtures/dead_end)
 kestrova_cli_test(dead_end_without_ads_fails_after_the_offer 0
   STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\""
-  ARGS --headless --level 1 --autopilot --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
+  ARGS --headless --level 1 --autopilot --ads nofill --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)

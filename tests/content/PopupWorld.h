@@ -42,6 +42,10 @@ struct PopupWorld {
                 rewards.emplace_back(place);
                 adDueIn = kAdFrames;
             };
+        } else {
+            // No ad ever fills: a request goes nowhere and nothing is ready.
+            AdsLink::rewardStandIn = [](std::string_view) {};
+            AdsLink::rewardReadyStandIn = [] { return false; };
         }
         AudioLink::standIn = [this](std::string_view s) { sounds.emplace_back(s); };
     }
