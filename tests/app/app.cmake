@@ -55,3 +55,12 @@ set(dead_end_data ${CMAKE_CURRENT_LIST_DIR}/../fixtures/dead_end)
 kestrova_cli_test(dead_end_without_ads_fails_after_the_offer 0
   STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\""
   ARGS --headless --level 1 --autopilot --ads nofill --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
+
+# A player's career through the menus: from a new record, and from one rich enough for a car.
+foreach(mode new rich)
+  add_test(NAME app.career_${mode}
+           COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/career_${mode} -DMODE=${mode}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/career.cmake)
+  set_tests_properties(app.career_${mode} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endforeach()
