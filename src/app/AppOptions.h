@@ -16,6 +16,7 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     std::optional<std::string> now;       // ISO-8601 UTC start time of the clock
     std::optional<int> level;             // play this level directly
+    std::optional<int> levels;            // a career (--autopilot without --level) ends after this many
     bool autopilot = false;
     bool offline = false;
     std::optional<std::string> ads;       // fill, nofill or fail: what every ad load answers

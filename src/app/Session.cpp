@@ -10,6 +10,7 @@
 #include "app/LevelRun.h"
 #include "engine/InputRecording.h"
 #include "content/Autopilot.h"
+#include "content/CareerPilot.h"
 #include "content/Content.h"
 #include "engine/Input.h"
 #include "engine/Audio.h"
@@ -42,6 +43,8 @@ void GameSession::InputStep() {
         replayer_->Apply(Time::frameCount, state);
     } else if (autopilot_ && autopilot_->attached()) {
         autopilot_->WriteInput(state);
+    } else if (career_) {
+        career_->WriteInput(state);
     }
     if (recorder_) recorder_->Capture(Time::frameCount, state);
 }
@@ -138,6 +141,15 @@ bool GameSession::Start(std::string& error) {
         // A level run always ends: without a bound of its own it gives up after ten minutes.
         if (!playAtWindow && !options_.frames && !options_.seconds) options_.seconds = 600.0;
     }
+    if (!options_.level && options_.autopilot && !options_.replayInputs) {
+        career_ = std::make_unique<content::CareerPilot>(options_.levels.value_or(0));
+        career_->onSummary = [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        };
+        // A career always ends: without a bound of its own it gives up after ten minutes a level.
+        if (!options_.frames && !options_.seconds) options_.seconds = 600.0 * std::max(1, options_.levels.value_or(3));
+    }
     SceneManager::LoadSceneImmediate(first);
     // The controllers that live through every scene are there even when the run starts elsewhere.
     content::EnsurePersistentControllers();
@@ -157,10 +169,25 @@ bool GameSession::Frame(float dt) {
     ++frames_;
     seconds_ += dt;
     if (levelRun_) levelRun_->AfterFrame();
+    if (career_) {
+        career_->AfterFrame();
+        if (career_->finished()) return false;
+    }
     return true;
 }
 
 int GameSession::Finish() {
+    if (career_) {
+        if (career_->failed()) {
+            std::fprintf(stderr, "kestrova: %s\n", career_->error().c_str());
+            return 1;
+        }
+        if (!career_->finished()) {
+            std::fprintf(stderr, "kestrova: the career ran out of time after %d levels\n", career_->levelsPlayed());
+            return 1;
+        }
+        return 0;
+    }
     if (levelRun_) {
         std::printf("%s\n", levelRun_->Summary(timedOut_).c_str());
         std::fflush(stdout);

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.seed, "seed of the game's random numbers");
     app.add_option("--now", o.now, "start the clock at this UTC time, e.g. 2027-01-02T00:01:00Z");
     app.add_option("--level", o.level, "play this level directly")->check(CLI::Range(1, 100000));
-    app.add_flag("--autopilot", o.autopilot, "let the autopilot drive the level");
+    app.add_flag("--autopilot", o.autopilot, "let the autopilot drive the level; without --level it plays a career through the menus");
+    app.add_option("--levels", o.levels, "with --autopilot and no --level: stop after K levels")->check(CLI::Range(1, 100000));
     app.add_flag("--offline", o.offline, "behave as if the internet were unreachable");
     app.add_option("--ads", o.ads, "what every ad load answers: fill, nofill or fail (headless default: fill)")
         ->check(CLI::IsMember({"fill", "nofill", "fail"}));

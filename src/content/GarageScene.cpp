@@ -10,6 +10,7 @@
 #include "content/Palette.h"
 #include "content/Primitives.h"
 #include "content/Scenes.h"
+#include "content/popups/PopupCanvas.h"
 #include "core/BootObject.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
@@ -124,6 +125,8 @@ GameObject& BuildGarageCanvas(GarageController& garage) {
     Button& video = menu::AddIconButton(root, "BtnWatchVideo", "video", {1, 1}, 120, menu::kButtonGreen, {-370, -80});
     menu::AddLabel(video.transform(), "Bonus", "+1000", 34, {0.5f, 0}, {200, 50}, {0, -30}, palette::kCoin).bold = true;
     Bind(video, g, &GarageController::OnWatchVideo);
+    Bind(menu::AddIconButton(root, "BtnSpin", "star", {1, 1}, 120, menu::kButtonBlue, {-510, -80}), g,
+         &GarageController::OnSpinReward);
 
     // Bottom centre: the buy group of a car not owned, else the play button.
     GameObject* purchase = CreateUIObject("ListPurchase", &root);
@@ -162,7 +165,8 @@ void BuildGarageScene(Scene&) {
     GameObject* controller = GameObject::Create("GarageController");
     auto* garage = controller->AddComponent<GarageController>();
     garage->carModel = &carModel;
-    BuildGarageCanvas(*garage);
+    GameObject& canvas = BuildGarageCanvas(*garage);
+    popups::BuildPopupCanvas(nullptr, &canvas);
 }
 
 }  // namespace content

@@ -39,11 +39,11 @@ Text& AddLabel(GameObject& canvas, const char* name, const char* text, int size,
 void BuildSplashScene(Scene&) {
     BuildBootObject();
     BuildSaveNotice();
+    BuildAdsController();
     // The services come up with the first scene, once per launch.
     GameObject* services = GameObject::Create("Tracking");
     services->AddComponent<Tracking>();
     services->AddComponent<ATTHelper>();
-    BuildAdsController();
     BuildAudioController();
 
     GameObject* camera = GameObject::Create("Main Camera");

@@ -15,7 +15,9 @@
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "level/LevelLinks.h"
 #include "services/LogController.h"
+#include "ui/PanelController.h"
 
 using namespace engine;
 
@@ -34,16 +36,32 @@ void GarageController::OnDestroy() {
     if (Instance.get() == this) Instance.reset();
 }
 
-void GarageController::OnEnable() {}
+void GarageController::OnEnable() {
+    Ref<GarageController> self = this;
+    rewardListener_ = AdsLink::SubscribeReward([self](bool isDone) {
+        if (self) self->OnRewardAds(isDone);
+    });
+    AdsLink::DisplayBanner(true);
+}
 
-void GarageController::OnDisable() {}
+void GarageController::OnDisable() {
+    if (rewardListener_) AdsLink::UnsubscribeReward(rewardListener_);
+    rewardListener_ = 0;
+}
 
 void GarageController::Start() {
     _log = std::make_unique<LogController>();
     totalCar = static_cast<std::int32_t>(GarageHelper::GetListCar().size());
     Time::timeScale = 1.0f;
     Tweens::timeScale = 1.0f;
+    if (auto panel = PanelController::Instance) {
+        Ref<GarageController> self = this;
+        panel->onGarageShown = [self] {
+            if (self) self->UpdateGoldUI();
+        };
+    }
     StartSequence(Arrival());
+    AudioLink::Background();
     UpdateGoldUI();
 }
 
@@ -53,6 +71,7 @@ Sequence GarageController::Arrival() {
     // Opened straight from the command line, the garage may start in the boot's own frame.
     while (gc && !gc->_player) co_await NextFrame();
     if (!gc) co_return;
+    if (gc->firstLogin && AdsLink::IsAppOpenAvailable()) AdsLink::ShowAppOpenAds();
     gc->firstLogin = false;
     PlayerModel& player = *gc->_player;
     currentCar = player.currentCar;
@@ -63,6 +82,16 @@ Sequence GarageController::Arrival() {
     LoadCar();
     UpdateGoldUI();
     co_await Wait(1.0f);
+    if (auto panel = PanelController::Instance; panel && gc && gc->_player) {
+        PlayerModel& p = *gc->_player;
+        // The first visit of a day opens the daily reward, once.
+        if (!p.dailyReward && !p.dailyRewardShow) {
+            p.dailyRewardShow = true;
+            if (_log) _log->LogRetention(p.dayLogin, p.currentLevel, p.unlockedLevel);
+            panel->LoadPopup(popup::DailyReward, true, true, false);
+        }
+        SavePlayerRecord();
+    }
     arrived_ = true;
 }
 
@@ -113,16 +142,19 @@ bool GarageController::Owns(std::int32_t carId) {
 }
 
 void GarageController::NextCar() {
+    AudioLink::Click();
     currentCar = currentCar >= totalCar ? 1 : currentCar + 1;
     LoadCar();
 }
 
 void GarageController::PreCar() {
+    AudioLink::Click();
     currentCar = currentCar < 2 ? totalCar : currentCar - 1;
     LoadCar();
 }
 
 void GarageController::OnBuyCar() {
+    AudioLink::CarUnlock();
     auto gc = GameController::Instance;
     if (!gc || !gc->_player) return;
     const CarModel car = GarageHelper::GetCarInfo(currentCar);
@@ -154,17 +186,46 @@ void GarageController::PerformBuyCar() {
     ShowOwnership(true);
 }
 
-void GarageController::OnSelectLevel() {}
+namespace {
+void OpenPopup(popup kind) {
+    AudioLink::Click();
+    if (auto panel = PanelController::Instance) panel->LoadPopup(kind, true, true, false);
+}
+}  // namespace
 
-void GarageController::OnDailyReward() {}
+void GarageController::OnSelectLevel() { OpenPopup(popup::SelectLevel); }
 
-void GarageController::OnSetting() {}
+void GarageController::OnDailyReward() { OpenPopup(popup::DailyReward); }
+
+void GarageController::OnSetting() { OpenPopup(popup::Setting); }
+
+void GarageController::OnSpinReward() {
+    auto gc = GameController::Instance;
+    if (!gc || !gc->_player) return;
+    // The wheel turns for a video a few times a day.
+    if (gc->_player->adsSpin >= LocalConfig::maxAdsSpin) {
+        Debug::Log("No spins of the reward wheel left today");
+        return;
+    }
+    OpenPopup(popup::SpinReward);
+}
 
 void GarageController::OnWatchVideo() {
     if (auto gc = GameController::Instance) gc->adType = ADTYPE::FREE_SPIN;
+    AudioLink::Click();
+    AdsLink::ShowReward("Ads_garage");
 }
 
-void GarageController::OnRewardAds(bool isDone) { (void)isDone; }
+void GarageController::OnRewardAds(bool isDone) {
+    auto gc = GameController::Instance;
+    auto panel = PanelController::Instance;
+    if (!isDone || !gc || !gc->_player || !panel || gc->adType != ADTYPE::FREE_SPIN) return;
+    // Paid here, before the claim popup shows it, as every other claim is.
+    gc->adType = ADTYPE::NONE;
+    gc->_player->currentGold += LocalConfig::DailyAdsBonus;
+    SavePlayerRecord();
+    panel->ClaimReward(RewardType::GOLD, LocalConfig::DailyAdsBonus, false, false);
+}
 
 void GarageController::UpdateGoldUI() {
     auto gc = GameController::Instance;

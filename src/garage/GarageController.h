@@ -45,6 +45,8 @@ public:
     void OnSelectLevel();
     void OnDailyReward();
     void OnSetting();
+    // The reward wheel, a few spins a day for a video each.
+    void OnSpinReward();
     void OnWatchVideo();
     void OnRewardAds(bool isDone);
     void UpdateGoldUI();

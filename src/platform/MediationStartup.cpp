@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Resources.h"
+#include "platform/AdNetwork.h"
 
 namespace platform {
 
@@ -29,6 +30,7 @@ std::optional<MediationSettings> MediationStartup::LoadSettings() {
 void MediationStartup::Init(std::string_view appKey) {
     initialized = true;
     key = std::string(appKey);
+    AdNetworks::Mediation().Initialize();
     auto copy = listeners;
     for (auto& [id, f] : copy) f();
 }

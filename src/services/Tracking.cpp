@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/AdsController.h"
 #include "core/GameController.h"
 #include "core/record/RemoteConfig.h"
 #include "engine/Log.h"
@@ -87,7 +88,7 @@ void Tracking::InitializeAnalyticsAndStart() {
                 return;
             }
             platform::AnalyticsApp::GetDefaultInstance();
-            // The ad controller's event logging comes on here once the ad controller exists.
+            if (auto ads = AdsController::Instance) ads->InitLog();
             if (auto t = self) t->InitializeAnalytics();
         });
     });

@@ -6,6 +6,8 @@
 
 #include "core/GameController.h"
 #include "core/LocalConfig.h"
+#include "driving/HUDInput.h"
+#include "driving/HUDPosition.h"
 #include "engine/Animation.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
@@ -195,4 +197,14 @@ engine::Sequence HUDButtonScreen::DelayGetNos() {
 
 void HUDButtonScreen::PlayNosAnimation() {
     if (NitroButton* button = nitro.get()) button->Pulse();
+}
+
+void HUDButtonScreen::ChangeHUD() {
+    GameController* gc = GameController::Instance.get();
+    if (!gc || !gc->_player) return;
+    if (auto* input = GetComponent<HUDInput>()) {
+        input->HUDType = static_cast<int>(gc->_player->driveType);
+        input->SetHUDType();
+    }
+    if (auto* layout = GetComponent<HUDPosition>()) layout->ChangePosition(gc->_player->driveDirect);
 }

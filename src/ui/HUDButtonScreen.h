@@ -56,6 +56,9 @@ public:
     // The pause button (and the back key, Escape or a pad's Start): freezes the car and the
     // clock and opens the pause popup.
     void OnPauseClick();
+    // A new control scheme was saved: the driving input and the layout on this object take
+    // it at once, so a running level switches controls.
+    void ChangeHUD();
     void OnClickMagnet();
     void OnClickX2();
     void OnClickAds(ADTYPE type);

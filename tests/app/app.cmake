@@ -68,3 +68,12 @@ foreach(part maps record store)
                    -P ${CMAKE_CURRENT_LIST_DIR}/broken_input.cmake)
   set_tests_properties(app.broken_input_${part} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endforeach()
+
+# A player's career through the menus: from a new record, and from one rich enough for a car.
+foreach(mode new rich)
+  add_test(NAME app.career_${mode}
+           COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/career_${mode} -DMODE=${mode}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/career.cmake)
+  set_tests_properties(app.career_${mode} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endforeach()

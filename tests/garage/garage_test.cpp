@@ -175,7 +175,8 @@ TEST_F(GarageTest, EveryCatalogCarHasADistinctShowCarWithAViewPoint) {
 }
 
 TEST_F(GarageTest, ADragTurnsTheTurntableAndLetGoItSpinsOnThenSlows) {
-    Open();
+    // Today's reward is claimed, so no popup covers the turntable.
+    Open([](PlayerModel& p) { p.dailyReward = true; });
     auto* table = FindObjectOfType<GarageCarController>();
     ASSERT_NE(table, nullptr);
     // Off the buttons: low in the middle of the screen, below the car.
