@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/LevelRun.h"
+#include "engine/Resources.h"
 #include "engine/InputRecording.h"
 #include "content/Autopilot.h"
 #include "content/Content.h"
@@ -105,6 +106,16 @@ bool GameSession::Start(std::string& error) {
     if (!SceneManager::Exists(first)) {
         error = fmt::format("--scene: there is no scene named '{}'", first);
         return false;
+    }
+    if (options_.map) {
+        // The chosen level is played on another map: its own map's name reads that map's text.
+        std::optional<std::string> text = Resources::LoadText("Level/" + *options_.map);
+        if (!text) {
+            error = fmt::format("--map: there is no map named '{}' in the data folder", *options_.map);
+            return false;
+        }
+        if (!options_.level) options_.level = 1;
+        Resources::SetTextOverride("Level/Level" + std::to_string(*options_.level + 2), std::move(*text));
     }
     // A player at the window plays the record's current level until the garage exists.
     bool playAtWindow = !options_.headless && !options_.replayInputs;
