@@ -8,6 +8,7 @@
 
 #include "app/AdNetworkSetup.h"
 #include "app/LevelRun.h"
+#include "engine/Resources.h"
 #include "engine/InputRecording.h"
 #include "content/Autopilot.h"
 #include "content/CareerPilot.h"
@@ -120,6 +121,16 @@ bool GameSession::Start(std::string& error) {
     if (!SceneManager::Exists(first)) {
         error = fmt::format("--scene: there is no scene named '{}'", first);
         return false;
+    }
+    if (options_.map) {
+        // The chosen level is played on another map: its own map's name reads that map's text.
+        std::optional<std::string> text = Resources::LoadText("Level/" + *options_.map);
+        if (!text) {
+            error = fmt::format("--map: there is no map named '{}' in the data folder", *options_.map);
+            return false;
+        }
+        if (!options_.level) options_.level = 1;
+        Resources::SetTextOverride("Level/Level" + std::to_string(*options_.level + 2), std::move(*text));
     }
     // A player at the window who asks for a level keeps playing from it; without one the game
     // starts at the splash and goes on through the garage.

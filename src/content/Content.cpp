@@ -3,6 +3,7 @@
 #include "ads/AdsController.h"
 #include "audio/AudioController.h"
 #include "content/Cars.h"
+#include "content/HazardPieces.h"
 #include "content/RoadPieces.h"
 #include "content/Scenes.h"
 #include "content/TrackObjects.h"
@@ -14,6 +15,7 @@ namespace content {
 void RegisterContent() {
     RegisterRoadPieces();
     RegisterTrackObjects();
+    RegisterHazardPieces();
     RegisterCars();
     popups::RegisterPopups();
     // Registration order is the scenes' build order, the scene list's: splash, garage, level.

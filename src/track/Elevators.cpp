@@ -1,5 +1,7 @@
 #include "track/Elevators.h"
 
+#include <algorithm>
+
 #include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -12,45 +14,41 @@ using namespace engine;
 // --- ElevatorMover -------------------------------------------------------------------------------
 
 void ElevatorMover::OnTriggerStay(Collider& other) {
-    if (!IsPlayer(other)) return;
-    Animation* animation = elevatorAnimator.get();
-    if (!animation) {
+    if (!IsPlayer(other) || running_) return;
+    if (!elevatorAnimator) {
         if (!warned_) Debug::LogWarning("ElevatorMover on " + name() + " has no elevator animation; it cannot move");
         warned_ = true;
         return;
     }
-    if (!animation->IsPlaying(AnimationName) || !running_) StartRun();
+    StartRun();
 }
 
 void ElevatorMover::StartRun() {
-    Animation& animation = *elevatorAnimator;
-    const AnimationClip* clip = animation.GetClip(AnimationName);
+    const AnimationClip* clip = elevatorAnimator->GetClip(AnimationName);
     if (!clip) {
         if (!warned_) Debug::LogWarning("ElevatorMover on " + name() + ": no clip " + AnimationName);
         warned_ = true;
         return;
     }
-    // Played held: the physics steps below move the platform, not the frames.
-    animation.speed = 0.0f;
-    if (!animation.Play(AnimationName)) return;
+    // The clip is played here, one sample per physics step, rather than by the animation's
+    // own frame clock: the platform then moves in step with the car riding it.
     running_ = true;
     time_ = 0.0f;
     length_ = clip->length();
+    elevatorAnimator->Sample(AnimationName, 0.0f);
 }
 
 void ElevatorMover::FixedUpdate() {
     if (!running_) return;
     Animation* animation = elevatorAnimator.get();
-    if (!animation || !animation->IsPlaying(AnimationName)) {
+    if (!animation) {
         running_ = false;
         return;
     }
-    time_ += Time::fixedDeltaTime;
+    time_ = std::min(time_ + Time::fixedDeltaTime, length_);
     animation->Sample(AnimationName, time_);
-    if (time_ >= length_) {
-        running_ = false;
-        animation->Stop(AnimationName);
-    }
+    // A run that ends with the car still aboard starts again in the next step.
+    if (time_ >= length_) running_ = false;
 }
 
 // --- HorizontalElevator --------------------------------------------------------------------------

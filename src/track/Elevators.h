@@ -18,7 +18,7 @@ public:
     engine::Ref<engine::Animation> elevatorAnimator;
     std::string AnimationName;
 
-    // The clip's run is under way.
+    // The clip's run is under way (the elevator is playing).
     bool running() const { return running_; }
     float runTime() const { return time_; }
 
