@@ -31,6 +31,7 @@ Text& AddLabel(GameObject& canvas, const char* name, const char* text, int size,
 }  // namespace
 
 void BuildSplashScene(Scene&) {
+    RenderSettings::scenery = false;
     BuildBootObject();
 
     GameObject* camera = GameObject::Create("Main Camera");
