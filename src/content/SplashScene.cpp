@@ -37,6 +37,7 @@ Text& AddLabel(GameObject& canvas, const char* name, const char* text, int size,
 }  // namespace
 
 void BuildSplashScene(Scene&) {
+    RenderSettings::scenery = false;
     BuildBootObject();
     BuildSaveNotice();
     BuildAdsController();

@@ -202,6 +202,42 @@ Bounds MeshRenderer::worldBounds() const {
     return out;
 }
 
+namespace {
+std::vector<MeshRenderer*>& LiveRenderers() {
+    static std::vector<MeshRenderer*> renderers;
+    return renderers;
+}
+uint64_t liveRenderersVersion = 0;
+}  // namespace
+
+// Leaving swaps the last renderer into the gap: a scene of thousands of pieces unloads in
+// linear time.
+void MeshRenderer::Leave() {
+    if (liveIndex_ == SIZE_MAX) return;
+    auto& live = LiveRenderers();
+    MeshRenderer* last = live.back();
+    live[liveIndex_] = last;
+    last->liveIndex_ = liveIndex_;
+    live.pop_back();
+    liveIndex_ = SIZE_MAX;
+    ++liveRenderersVersion;
+}
+
+MeshRenderer::~MeshRenderer() { Leave(); }
+
+void MeshRenderer::OnEnable() {
+    if (liveIndex_ != SIZE_MAX) return;
+    auto& live = LiveRenderers();
+    liveIndex_ = live.size();
+    live.push_back(this);
+    ++liveRenderersVersion;
+}
+
+void MeshRenderer::OnDisable() { Leave(); }
+
+const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return LiveRenderers(); }
+uint64_t MeshRenderer::enabledVersion() { return liveRenderersVersion; }
+
 bool MeshRenderer::isVisible() const {
     if (!isActiveAndEnabled()) return false;
     Bounds b = worldBounds();
