@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -208,13 +209,13 @@ public:
     bool IsChildOf(const Transform& other) const;
 
     Vector3 localPosition() const { return localPosition_; }
-    void set_localPosition(Vector3 p) { localPosition_ = p; }
+    void set_localPosition(Vector3 p) { Assign(localPosition_, p); }
     Quaternion localRotation() const { return localRotation_; }
-    void set_localRotation(Quaternion r) { localRotation_ = r.normalized(); }
+    void set_localRotation(Quaternion r) { Assign(localRotation_, r.normalized()); }
     Vector3 localScale() const { return localScale_; }
-    void set_localScale(Vector3 s) { localScale_ = s; }
+    void set_localScale(Vector3 s) { Assign(localScale_, s); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void set_localEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void set_localEulerAngles(Vector3 e) { Assign(localRotation_, Quaternion::Euler(e)); }
 
     Vector3 position() const;
     void set_position(Vector3 p);
@@ -241,14 +242,44 @@ public:
     void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
     void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
 
+    // Engine internals for systems that must hear when a transform's world pose may have
+    // changed (the physics world). While watched, a change of this transform or of any
+    // ancestor puts it on its scene's list of moved transforms (Scene::TakeMovedTransforms).
+    void AddWatcher();
+    void RemoveWatcher();
+    bool watched() const { return watchers_ > 0; }
+
+    ~Transform() override;
+
 private:
     friend class GameObject;
     friend class Scene;
+    // Stores a local value; only a real change (bit for bit) invalidates the world values.
+    template <class V>
+    void Assign(V& field, const V& value) {
+        if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+        field = value;
+        Changed();
+    }
+    void Changed();
+    void Invalidate();
+    void AddWatchedBelow(int64_t delta);
+    void EnsureWorld() const;
+
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // World values, computed on demand and kept until this transform or an ancestor changes.
+    // A dirty transform has only dirty descendants.
+    mutable Matrix4x4 world_;
+    mutable Quaternion worldRotation_;
+    mutable bool worldDirty_ = true;
+    Scene* reportedIn_ = nullptr;  // the scene whose moved list holds it
+    size_t reportSlot_ = 0;
+    uint32_t watchers_ = 0;
+    uint32_t watchedBelow_ = 0;  // watched transforms in this subtree, this one included
 };
 
 class GameObject final : public Object {

@@ -35,9 +35,15 @@ GameObject& Scene::Adopt(std::unique_ptr<GameObject> go) {
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& go) {
+    for (SceneSystem* s : systemOrder_) s->OnObjectLeaving(go);
+    return TakeOut(go);
+}
+
+std::unique_ptr<GameObject> Scene::TakeOut(GameObject& go) {
     // The slot is left empty instead of erased: the frame loop may be walking this list.
     if (go.slot_ >= objects_.size() || objects_[go.slot_].get() != &go) return nullptr;
     for (auto& c : go.components_) runtime::Unlist(*c);
+    ForgetMoved(go.transform());
     ++emptySlots_;
     return std::move(objects_[go.slot_]);
 }
@@ -50,12 +56,33 @@ void Scene::Free(GameObject& go, bool detach) {
     go.transform().children_.clear();
     for (SceneSystem* s : systemOrder_) s->OnObjectDestroyed(go);
     if (Transform* p = go.transform().parent(); p && detach) {
+        if (go.transform().watchedBelow_) p->AddWatchedBelow(-int64_t(go.transform().watchedBelow_));
         auto& siblings = p->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &go.transform()));
     }
     go.transform().parent_ = nullptr;
-    std::unique_ptr<GameObject> owned = Release(go);
+    std::unique_ptr<GameObject> owned = TakeOut(go);
     owned.reset();
+}
+
+void Scene::NoteMoved(Transform& t) {
+    t.reportedIn_ = this;
+    t.reportSlot_ = moved_.size();
+    moved_.push_back(&t);
+}
+
+void Scene::ForgetMoved(Transform& t) {
+    if (t.reportedIn_ != this || t.reportSlot_ >= moved_.size() || moved_[t.reportSlot_] != &t) return;
+    moved_[t.reportSlot_] = nullptr;
+    t.reportedIn_ = nullptr;
+}
+
+std::vector<Transform*> Scene::TakeMovedTransforms() {
+    std::vector<Transform*> out;
+    out.swap(moved_);
+    std::erase(out, nullptr);
+    for (Transform* t : out) t->reportedIn_ = nullptr;
+    return out;
 }
 
 void Scene::Compact() {
