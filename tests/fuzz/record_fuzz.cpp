@@ -1,6 +1,6 @@
 // The record decoder: the stored Base64 text and the binary stream behind it. Whatever the bytes,
-// decoding never crashes, never throws, and every record it gives back stores and reads back the
-// same.
+// decoding never crashes, never throws, and every record it gives back stores, reads back and stores
+// again as the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,8 @@ void CheckRoundTrip(const PlayerModel& player) {
     }
     record::DecodedRecord again = record::DecodeRecord(text);
     if (!again) fuzz::Broken("a record the writer stored does not read back");
-    if (!(*again.record == player)) fuzz::Broken("a record read back differs from the one stored");
+    // Compared as stored bytes, not with ==: a float member may be NaN, which equals nothing.
+    if (record::EncodeRecord(*again.record) != text) fuzz::Broken("a record read back differs from the one stored");
 }
 
 }  // namespace
