@@ -9,6 +9,12 @@ if(KESTROVA_SANITIZE)
   target_compile_options(kestrova_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kestrova_options INTERFACE -fsanitize=address,undefined)
 endif()
+# libFuzzer builds (clang): every target gets the coverage the fuzzer steers by; the harnesses
+# link the fuzzer's own main (tests/fuzz/fuzz.cmake).
+option(KESTROVA_FUZZ "Build the libFuzzer harnesses of tests/fuzz (clang only)" OFF)
+if(KESTROVA_FUZZ)
+  target_compile_options(kestrova_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 target_include_directories(kestrova_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
 
 # kestrova_tests(<folder> DEPS <targets...>)

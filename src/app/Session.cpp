@@ -12,6 +12,8 @@
 #include "engine/InputRecording.h"
 #include "content/Autopilot.h"
 #include "content/CareerPilot.h"
+#include "core/GameController.h"
+#include "core/record/RecordCodec.h"
 #include "content/Content.h"
 #include "engine/Input.h"
 #include "engine/Audio.h"
@@ -175,7 +177,15 @@ bool GameSession::Frame(float dt) {
     if (levelRun_ && !levelRun_->keepPlaying() && levelRun_->outcome() != LevelRun::Outcome::Running) return false;
     // Answers from services on other threads reach the game between frames.
     platform::MainThreadDispatcher::Drain();
-    Engine::Tick(dt);
+    try {
+        Engine::Tick(dt);
+    } catch (const PrefsError& e) {
+        // Every save site handles its own failure; one that let it through must still not end the
+        // game and take the progress held in memory with it.
+        GameController::ReportSaveFailure(e.what());
+    } catch (const record::RecordWriteError& e) {
+        GameController::ReportSaveFailure(e.what());
+    }
     if (clockFixed_) Clock::Advance(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(dt)));
     ++frames_;
     seconds_ += dt;

@@ -21,7 +21,8 @@ GameObject* BuildSaveNotice() {
     root->AddComponent<Canvas>()->sortingOrder = kSortingOrder;
 
     GameObject* panel = CreateUIObject("Notice", &root->transform());
-    panel->GetComponent<RectTransform>()->SetFixed({0.5f, 1.0f}, {760, 96}, {0, -90});
+    // Below the level clock at the top of the HUD, above the road ahead.
+    panel->GetComponent<RectTransform>()->SetFixed({0.5f, 1.0f}, {760, 96}, {0, -210});
     auto* backdrop = panel->AddComponent<Image>();
     backdrop->color = Color{0.12f, 0.04f, 0.04f, 0.85f};
     // It only tells; touches go through to the game below.

@@ -75,15 +75,15 @@ std::vector<std::uint8_t> DecodeCompact(std::string_view text);
 
 std::vector<std::uint8_t> Base64Decode(std::string_view text) {
     // Records copied through mail, editors or the platform's own encoder with line breaks come with
-    // white space; the platform's decoder drops it wherever it stands, and so do we.
-    bool spaced = false;
-    for (char c : text) {
-        if (IsSkippedSpace(c)) {
-            spaced = true;
-            break;
-        }
+    // white space; the platform's decoder drops it wherever it stands, and so do we. The stored text
+    // has none, so it is decoded as it stands and only a text that fails is looked at again.
+    try {
+        return DecodeCompact(text);
+    } catch (const Base64Error&) {
+        bool spaced = false;
+        for (char c : text) spaced = spaced || IsSkippedSpace(c);
+        if (!spaced) throw;
     }
-    if (!spaced) return DecodeCompact(text);
     std::string compact;
     compact.reserve(text.size());
     for (char c : text) {
