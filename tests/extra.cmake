@@ -29,3 +29,11 @@ if(TARGET kestrova-record)
     set_tests_properties(core.record_interop PROPERTIES LABELS core SKIP_REGULAR_EXPRESSION "SKIPPED:")
   endif()
 endif()
+
+if(TARGET kestrova-map)
+  add_test(NAME content.map_tool
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:kestrova-map> -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures/maps
+            -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${CMAKE_CURRENT_BINARY_DIR}/map_tool_check
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/app/map_tool.cmake)
+  set_tests_properties(content.map_tool PROPERTIES LABELS content)
+endif()
