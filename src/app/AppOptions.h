@@ -16,6 +16,7 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     std::optional<std::string> now;       // ISO-8601 UTC start time of the clock
     std::optional<int> level;             // play this level directly
+    std::optional<int> map;               // the map number the authoring scene opens
     bool autopilot = false;
     bool offline = false;
     std::optional<std::filesystem::path> recordInputs;

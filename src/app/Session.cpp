@@ -10,6 +10,7 @@
 #include "engine/InputRecording.h"
 #include "content/Autopilot.h"
 #include "content/Content.h"
+#include "content/MapEditor.h"
 #include "engine/Input.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
@@ -100,6 +101,7 @@ bool GameSession::Start(std::string& error) {
     Engine::inputHook = [this] { InputStep(); };
     platform::Reachability::SetOffline(options_.offline);
     content::RegisterContent();
+    if (options_.map) content::SetAuthoringMap(*options_.map);
     std::string first = options_.scene;
     if (first.empty()) first = content::FirstSceneName();
     if (!SceneManager::Exists(first)) {

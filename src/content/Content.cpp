@@ -15,6 +15,8 @@ void RegisterContent() {
     // Registration order is the scenes' build order: the splash first, the level scene later.
     engine::SceneManager::Register("SplashScene", BuildSplashScene);
     engine::SceneManager::Register("MainScene", BuildMainScene);
+    // The authoring tool, reached only by name (kestrova --scene MapAuthoring --map N).
+    engine::SceneManager::Register("MapAuthoring", BuildMapAuthoringScene);
 }
 
 std::string FirstSceneName() { return "SplashScene"; }
