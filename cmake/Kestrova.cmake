@@ -6,7 +6,9 @@ if(KESTROVA_WERROR)
   target_compile_options(kestrova_options INTERFACE -Werror)
 endif()
 if(KESTROVA_SANITIZE)
-  target_compile_options(kestrova_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # -O1 as the sanitizers' own documentation advises: unoptimised, a headless level runs a dozen
+  # times slower, and the suite plays every level.
+  target_compile_options(kestrova_options INTERFACE -O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kestrova_options INTERFACE -fsanitize=address,undefined)
 endif()
 # libFuzzer builds (clang): every target gets the coverage the fuzzer steers by; the harnesses

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -15,6 +16,7 @@
 #include "core/GameController.h"
 #include "core/record/RecordCodec.h"
 #include "content/Content.h"
+#include "content/MapEditor.h"
 #include "engine/Input.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -124,7 +126,16 @@ bool GameSession::Start(std::string& error) {
         error = fmt::format("--scene: there is no scene named '{}'", first);
         return false;
     }
-    if (options_.map) {
+    if (options_.map && first == "MapAuthoring") {
+        // The authoring scene edits a numbered map, Level<N>.xml.
+        const std::string& n = *options_.map;
+        const bool number = !n.empty() && n.size() <= 6 && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!number || std::stoi(n) < 1) {
+            error = fmt::format("--map: the authoring scene takes a map number from 1, not '{}'", n);
+            return false;
+        }
+        content::SetAuthoringMap(std::stoi(n));
+    } else if (options_.map) {
         // The chosen level is played on another map: its own map's name reads that map's text.
         std::optional<std::string> text = Resources::LoadText("Level/" + *options_.map);
         if (!text) {

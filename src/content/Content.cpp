@@ -22,6 +22,8 @@ void RegisterContent() {
     engine::SceneManager::Register("SplashScene", BuildSplashScene);
     engine::SceneManager::Register("GarageScene", BuildGarageScene);
     engine::SceneManager::Register("MainScene", BuildMainScene);
+    // The authoring tool, reached only by name (kestrova --scene MapAuthoring --map N).
+    engine::SceneManager::Register("MapAuthoring", BuildMapAuthoringScene);
 }
 
 std::string FirstSceneName() { return "SplashScene"; }

@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/EventSystem.h"
 #include "level/FailPlane.h"
+#include "level/GhostRun.h"
 #include "level/LevelController.h"
 #include "level/LoadLevel.h"
 #include "physics/Collider.h"
@@ -165,6 +166,8 @@ void BuildMainScene(Scene&) {
     loader->failPlane = &failPlane;
     loader->mainCam = &camera;
     controller->AddComponent<LevelController>()->HUDCanvas = &hud;
+    // The ghost of the best run drives beside the car.
+    controller->AddComponent<GhostRun>();
 }
 
 }  // namespace content
