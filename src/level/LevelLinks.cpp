@@ -45,6 +45,37 @@ void AdsLink::ShowReward(std::string_view place) {
         ads->ShowReward(place);
 }
 
+bool AdsLink::IsInterReady() {
+    if (interReadyStandIn) return interReadyStandIn();
+    if (standIn) return true;
+    auto ads = AdsController::Instance;
+    return ads && ads->IsInterReady();
+}
+
+void AdsLink::SkipNextAppOpen() {
+    if (skipAppOpenStandIn)
+        skipAppOpenStandIn();
+    else if (auto ads = AdsController::Instance)
+        ads->showAds = true;
+}
+
+bool AdsLink::IsAppOpenAvailable() {
+    if (appOpenStandIn) return true;
+    auto ads = AdsController::Instance;
+    return ads && ads->IsAppOpenAvailable();
+}
+
+void AdsLink::ShowAppOpenAds() {
+    if (appOpenStandIn)
+        appOpenStandIn();
+    else if (auto ads = AdsController::Instance)
+        ads->ShowAppOpenAds();
+}
+
+void AdsLink::DisplayBanner(bool active) {
+    if (auto ads = AdsController::Instance) ads->DisplayBanner(active);
+}
+
 bool AdsLink::IsRewardReady() {
     if (rewardReadyStandIn) return rewardReadyStandIn();
     if (rewardStandIn) return true;
@@ -163,6 +194,22 @@ void AudioLink::TimerTick() {
     PlaySound("TimerTick");
     if (auto audio = AudioController::Instance) audio->TimerTick();
 }
+void AudioLink::GetReward() {
+    PlaySound("GetReward");
+    if (auto audio = AudioController::Instance) audio->GetReward();
+}
+void AudioLink::CarUnlock() {
+    PlaySound("CarUnlock");
+    if (auto audio = AudioController::Instance) audio->CarUnlock();
+}
+void AudioLink::Background() {
+    PlaySound("Background");
+    if (auto audio = AudioController::Instance) audio->Background();
+}
+void AudioLink::SetPlayerVolume() {
+    PlaySound("SetPlayerVolume");
+    if (auto audio = AudioController::Instance) audio->SetPlayerVolume();
+}
 
 void ClearLevelLinkStandIns() {
     PopupLink::standIn = nullptr;
@@ -170,5 +217,8 @@ void ClearLevelLinkStandIns() {
     AdsLink::standIn = nullptr;
     AdsLink::rewardStandIn = nullptr;
     AdsLink::rewardReadyStandIn = nullptr;
+    AdsLink::interReadyStandIn = nullptr;
+    AdsLink::skipAppOpenStandIn = nullptr;
+    AdsLink::appOpenStandIn = nullptr;
     AudioLink::standIn = nullptr;
 }

@@ -40,6 +40,17 @@ struct AdsLink {
     static void ShowReward(std::string_view place);
     // A rewarded ad is loaded and can be shown now.
     static bool IsRewardReady();
+    // An interstitial (or, in its place, a rewarded ad) can be shown now.
+    static inline std::function<bool()> interReadyStandIn;
+    static bool IsInterReady();
+    // The player leaves the game for a moment (the store page): coming back shows no app-open ad.
+    static inline std::function<void()> skipAppOpenStandIn;
+    static void SkipNextAppOpen();
+    // App-open ads and the bottom banner.
+    static inline std::function<void()> appOpenStandIn;
+    static bool IsAppOpenAvailable();
+    static void ShowAppOpenAds();
+    static void DisplayBanner(bool active);
     // Listeners of the reward-completed event: true when the ad ran to its end.
     static int SubscribeReward(std::function<void(bool isDone)> listener);
     static void UnsubscribeReward(int id);
@@ -64,6 +75,12 @@ struct AudioLink {
     static void PopupOpen();
     static void PopupClose();
     static void FinishPopup();
+    // The menus' sounds and music.
+    static void GetReward();
+    static void CarUnlock();
+    static void Background();
+    // The player's volume setting changed: applied to what plays at once.
+    static void SetPlayerVolume();
     // The level clock's tick over its last seconds, and the resume countdown's.
     static void TimerTick();
     static void CountdownTick();

@@ -1,9 +1,13 @@
 #include "ui/HUDButtonScreen.h"
 
+#include "driving/NitroButton.h"
+
 #include <cmath>
 
 #include "core/GameController.h"
 #include "core/LocalConfig.h"
+#include "driving/HUDInput.h"
+#include "driving/HUDPosition.h"
 #include "engine/Animation.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
@@ -186,4 +190,25 @@ void HUDButtonScreen::Update() {
         StopHurryAnimation();
     SetIndicator(btnMagnet.get(), level->levelModel->magnet);
     SetIndicator(btnX2.get(), level->levelModel->x2Coin);
+}
+
+void HUDButtonScreen::PlayGetNosAnimation() { StartSequence(DelayGetNos()); }
+
+engine::Sequence HUDButtonScreen::DelayGetNos() {
+    co_await engine::Wait(0.5f);
+    if (NitroButton* button = nitro.get()) button->GetNosTub();
+}
+
+void HUDButtonScreen::PlayNosAnimation() {
+    if (NitroButton* button = nitro.get()) button->Pulse();
+}
+
+void HUDButtonScreen::ChangeHUD() {
+    GameController* gc = GameController::Instance.get();
+    if (!gc || !gc->_player) return;
+    if (auto* input = GetComponent<HUDInput>()) {
+        input->HUDType = static_cast<int>(gc->_player->driveType);
+        input->SetHUDType();
+    }
+    if (auto* layout = GetComponent<HUDPosition>()) layout->ChangePosition(gc->_player->driveDirect);
 }

@@ -20,6 +20,8 @@ class GameObject;
 }  // namespace engine
 class LogController;
 
+class NitroButton;
+
 class HUDButtonScreen : public engine::Behaviour {
 public:
     HUDButtonScreen();
@@ -54,6 +56,9 @@ public:
     // The pause button (and the back key, Escape or a pad's Start): freezes the car and the
     // clock and opens the pause popup.
     void OnPauseClick();
+    // A new control scheme was saved: the driving input and the layout on this object take
+    // it at once, so a running level switches controls.
+    void ChangeHUD();
     void OnClickMagnet();
     void OnClickX2();
     void OnClickAds(ADTYPE type);
@@ -66,6 +71,12 @@ public:
     void PlayTimerAddAnimation();
     void StopTimeAnimation();
 
+    // The nitro button: a picked-up tub reaches its tank half a second after the pick-up,
+    // and the hint bar makes it pulse.
+    engine::Ref<NitroButton> nitro;
+    void PlayGetNosAnimation();
+    void PlayNosAnimation();
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -77,6 +88,7 @@ public:
     int miliseconds() const { return _miliseconds; }
 
 private:
+    engine::Sequence DelayGetNos();
     engine::Sequence DelayGetCoin();
     engine::Animation* Anim(int index) const;
     void Tick(float remaining);

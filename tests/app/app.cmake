@@ -59,3 +59,21 @@ kestrova_cli_test(dead_end_fails_after_ten_revives 0
 kestrova_cli_test(dead_end_without_ads_fails_after_the_offer 0
   STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\",\"ads\":0}"
   ARGS --headless --level 1 --autopilot --ads nofill --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
+# Broken maps, catalog, record and save store given to the built game: one clear line, a documented
+# exit status, nothing stored changed.
+foreach(part maps record store)
+  add_test(NAME app.broken_input_${part}
+           COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/broken_input_${part} -DPART=${part}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/broken_input.cmake)
+  set_tests_properties(app.broken_input_${part} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endforeach()
+
+# A player's career through the menus: from a new record, and from one rich enough for a car.
+foreach(mode new rich)
+  add_test(NAME app.career_${mode}
+           COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/career_${mode} -DMODE=${mode}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/career.cmake)
+  set_tests_properties(app.career_${mode} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endforeach()

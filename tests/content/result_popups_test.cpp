@@ -214,8 +214,10 @@ TEST(FailPopup, TheBonusPaysExactlyOneThousandOnceAndRetryStartsAgain) {
     EXPECT_EQ(p.Gold() - before, 1000);
     AdsLink::CompleteReward(true);
     EXPECT_EQ(p.Gold() - before, 1000);
-    // The claim popup would open over the fail popup; without its template the fail popup stays.
-    EXPECT_TRUE(p.w.log.Contains("Popup not found : Claim (Claim)"));
+    // The claim popup shows the bonus over the fail popup; closing it brings the fail popup back.
+    ASSERT_EQ(p.Top(), popup::Claim);
+    ASSERT_TRUE(p.Tap("OkButton"));
+    EXPECT_EQ(p.Gold() - before, 1000);
     ASSERT_EQ(p.Top(), popup::Failed);
     ASSERT_TRUE(p.Tap("RetryButton"));
     EXPECT_EQ(p.inters.back(), "Fail_retry");

@@ -18,7 +18,10 @@ namespace {
 constexpr int kPopupSortingOrder = 20;
 }  // namespace
 
-void RegisterPopups() { RegisterResultPopups(); }
+void RegisterPopups() {
+    RegisterResultPopups();
+    RegisterMenuPopups();
+}
 
 PanelController& BuildPopupCanvas(GameObject* ingameCanvas, GameObject* garageCanvas) {
     GameObject* canvasObject = CreateUIObject("PopupCanvas", nullptr);

@@ -19,4 +19,8 @@ PanelController& BuildPopupCanvas(engine::GameObject* ingameCanvas, engine::Game
 // The result popups of the level scene: "Complete", "Fail", "ReviveAds", "Pause".
 void RegisterResultPopups();
 
+// The popups of the garage and its menus: "SelectLevel", "DailyReward", "SpinReward", "Claim",
+// "Setting", "SelectControl", "Rate", "Loading".
+void RegisterMenuPopups();
+
 }  // namespace content::popups
