@@ -23,6 +23,9 @@ kestrova_cli_test(bad_size 2 STDERR_LINES 1 ARGS --size 12by7)
 kestrova_cli_test(bad_now 2 STDERR_LINES 1 ARGS --headless --frames 1 --now yesterday --save-dir ${save_root}/now)
 kestrova_cli_test(unknown_scene 2 STDERR_LINES 1 ARGS --headless --frames 1 --scene Nowhere --save-dir ${save_root}/scene)
 kestrova_cli_test(help 0 ARGS --help)
+kestrova_cli_test(save_dir_not_a_folder 2 STDERR_LINES 1 ARGS --headless --frames 1 --save-dir /dev/null/kestrova)
+kestrova_cli_test(missing_data_folder 2 STDERR_LINES 1
+  ARGS --headless --frames 1 --data ${save_root}/no-such-data --save-dir ${save_root}/nodata)
 
 set(twice_cmd "$<TARGET_FILE:kestrova>|--headless|--seconds|3|--save-dir|${save_root}/twice")
 add_test(NAME app.headless_repeats COMMAND ${CMAKE_COMMAND} "-DCMD=${twice_cmd}" -P ${CMAKE_CURRENT_LIST_DIR}/same_twice.cmake)
