@@ -52,5 +52,7 @@ foreach(part maps record store)
            COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
                    -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/broken_input_${part} -DPART=${part}
                    -P ${CMAKE_CURRENT_LIST_DIR}/broken_input.cmake)
-  set_tests_properties(app.broken_input_${part} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+  # The store part skips where no other user can run the game (as root without setpriv).
+  set_tests_properties(app.broken_input_${part} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+                       SKIP_REGULAR_EXPRESSION "SKIPPED:")
 endforeach()
