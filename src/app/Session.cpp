@@ -3,18 +3,24 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <vector>
 
+#include "app/AdNetworkSetup.h"
 #include "app/LevelRun.h"
+#include "engine/Resources.h"
 #include "engine/InputRecording.h"
 #include "content/Autopilot.h"
+#include "content/CareerPilot.h"
 #include "core/GameController.h"
 #include "core/record/RecordCodec.h"
 #include "content/Content.h"
+#include "content/MapEditor.h"
 #include "engine/Input.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -25,6 +31,7 @@
 #include "engine/Time.h"
 #include "platform/MainThread.h"
 #include "platform/Reachability.h"
+#include "platform/RemoteConfigService.h"
 
 using namespace engine;
 
@@ -43,6 +50,8 @@ void GameSession::InputStep() {
         replayer_->Apply(Time::frameCount, state);
     } else if (autopilot_ && autopilot_->attached()) {
         autopilot_->WriteInput(state);
+    } else if (career_) {
+        career_->WriteInput(state);
     }
     if (recorder_) recorder_->Capture(Time::frameCount, state);
 }
@@ -98,6 +107,10 @@ bool GameSession::Start(std::string& error) {
         }
         Clock::SetFixed(*t);
         clockFixed_ = true;
+    } else if (options_.headless) {
+        // Ad pacing reads the wall clock: headless it follows the frames, so runs repeat.
+        Clock::SetFixed(Clock::UtcNow());
+        clockFixed_ = true;
     }
     // Headless runs repeat exactly: a fixed seed unless one is given.
     uint64_t seed = options_.seed ? *options_.seed : (options_.headless ? 1u : std::random_device{}());
@@ -120,7 +133,12 @@ bool GameSession::Start(std::string& error) {
         Engine::afterFixedStepHook = [this] { WriteTelemetry(); };
     }
     Engine::inputHook = [this] { InputStep(); };
+    // Headless runs are silent, but what they would have played is kept (the window installs the speakers).
+    if (options_.headless) AudioDevice::Install(std::make_unique<RecordingAudioDevice>());
     platform::Reachability::SetOffline(options_.offline);
+    platform::RemoteConfigService::Use(std::make_shared<platform::RemoteConfigService>(
+        options_.remoteConfig, std::chrono::milliseconds(static_cast<long>(options_.remoteConfigTimeout * 1000.0))));
+    InstallAdNetworks(options_);
     content::RegisterContent();
     std::string first = options_.scene;
     if (first.empty()) first = content::FirstSceneName();
@@ -128,9 +146,29 @@ bool GameSession::Start(std::string& error) {
         error = fmt::format("--scene: there is no scene named '{}'", first);
         return false;
     }
-    // A player at the window plays the record's current level until the garage exists.
+    if (options_.map && first == "MapAuthoring") {
+        // The authoring scene edits a numbered map, Level<N>.xml.
+        const std::string& n = *options_.map;
+        const bool number = !n.empty() && n.size() <= 6 && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!number || std::stoi(n) < 1) {
+            error = fmt::format("--map: the authoring scene takes a map number from 1, not '{}'", n);
+            return false;
+        }
+        content::SetAuthoringMap(std::stoi(n));
+    } else if (options_.map) {
+        // The chosen level is played on another map: its own map's name reads that map's text.
+        std::optional<std::string> text = Resources::LoadText("Level/" + *options_.map);
+        if (!text) {
+            error = fmt::format("--map: there is no map named '{}' in the data folder", *options_.map);
+            return false;
+        }
+        if (!options_.level) options_.level = 1;
+        Resources::SetTextOverride("Level/Level" + std::to_string(*options_.level + 2), std::move(*text));
+    }
+    // A player at the window who asks for a level keeps playing from it; without one the game
+    // starts at the splash and goes on through the garage.
     bool playAtWindow = !options_.headless && !options_.replayInputs;
-    if (options_.level || (playAtWindow && options_.scene.empty())) {
+    if (options_.level) {
         int level = options_.level.value_or(0);
         if (level > 0)
             if (auto why = LevelRun::Validate(level)) {
@@ -141,12 +179,24 @@ bool GameSession::Start(std::string& error) {
         // A replay drives with the recorded input instead of the autopilot.
         if (options_.autopilot && !options_.replayInputs) {
             autopilot_ = std::make_unique<content::Autopilot>();
+            autopilot_->keepPlaying = playAtWindow;
             levelRun_->onLevelLoaded = [this] { autopilot_->Attach(); };
         }
         // A level run always ends: without a bound of its own it gives up after ten minutes.
         if (!playAtWindow && !options_.frames && !options_.seconds) options_.seconds = 600.0;
     }
+    if (!options_.level && options_.autopilot && !options_.replayInputs) {
+        career_ = std::make_unique<content::CareerPilot>(options_.levels.value_or(0));
+        career_->onSummary = [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        };
+        // A career always ends: without a bound of its own it gives up after ten minutes a level.
+        if (!options_.frames && !options_.seconds) options_.seconds = 600.0 * std::max(1, options_.levels.value_or(3));
+    }
     SceneManager::LoadSceneImmediate(first);
+    // The controllers that live through every scene are there even when the run starts elsewhere.
+    content::EnsurePersistentControllers();
     return true;
 }
 
@@ -171,10 +221,25 @@ bool GameSession::Frame(float dt) {
     ++frames_;
     seconds_ += dt;
     if (levelRun_) levelRun_->AfterFrame();
+    if (career_) {
+        career_->AfterFrame();
+        if (career_->finished()) return false;
+    }
     return true;
 }
 
 int GameSession::Finish() {
+    if (career_) {
+        if (career_->failed()) {
+            std::fprintf(stderr, "kestrova: %s\n", career_->error().c_str());
+            return 1;
+        }
+        if (!career_->finished()) {
+            std::fprintf(stderr, "kestrova: the career ran out of time after %d levels\n", career_->levelsPlayed());
+            return 1;
+        }
+        return 0;
+    }
     if (levelRun_) {
         std::printf("%s\n", levelRun_->Summary(timedOut_).c_str());
         std::fflush(stdout);

@@ -1,6 +1,9 @@
 #include "level/LevelController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <exception>
 #include <string>
 
@@ -8,6 +11,7 @@
 #include "core/GameController.h"
 #include "core/GarageHelper.h"
 #include "core/LevelHelper.h"
+#include "core/LocalConfig.h"
 #include "core/Utility.h"
 #include "driving/HUDInput.h"
 #include "engine/Input.h"
@@ -243,6 +247,13 @@ void LevelController::FinishLevel() {
     phase_ = LevelState::Finished;
     LogLevelEvent(&LogController::LevelSuccess);
     levelModel->collectedCoin = collectedCoin;
+    finishStars_ = LevelHelper::CalculateStar(*levelModel, timeLevel);
+    {
+        const std::int64_t coinGold = static_cast<std::int64_t>(levelModel->x2Coin ? 2 : 1) * collectedCoin *
+                                      LocalConfig::CoinBonus;
+        finishGold_ = static_cast<int>(std::clamp<std::int64_t>(
+            LevelHelper::collectGold(*levelModel, timeLevel) + coinGold, 0, std::numeric_limits<std::int32_t>::max()));
+    }
     try {
         LevelHelper::SetLevelData(*levelModel, currentLevel, timeLevel);
     } catch (const std::exception& e) {

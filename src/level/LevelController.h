@@ -79,6 +79,11 @@ public:
     bool interstitialsDelayed() const { return delayInter; }
     // Why this level cannot start; empty while nothing stands in its way.
     const std::string& startFailure() const { return startFailure_; }
+    // What the finish booked: the stars and the gold of the run (level gold and coin gold,
+    // doubled coins included), worked out before the booking ends the run's boosts and lowers
+    // the level's best time. Zero before the finish.
+    int finishStars() const { return finishStars_; }
+    int finishGold() const { return finishGold_; }
 
     static constexpr float kSpawnDelay = 0.5f;
     static constexpr float kStartDelay = 1.5f;
@@ -100,4 +105,6 @@ private:
     bool delayInter = false;
     LevelState phase_ = LevelState::Loading;
     std::string startFailure_;
+    int finishStars_ = 0;
+    int finishGold_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "level/LevelData.h"
 
+#include "level/MapWriter.h"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -30,7 +32,8 @@ void ReadFloat(const pugi::xml_node& parent, const char* name, float& value) {
     if (pugi::xml_node n = parent.child(name)) value = ParseFloat(n);
 }
 
-std::string Num(float f) { return fmt::format("{}", f); }
+// Infinities and not-a-number as the platform's XML serialiser spells them.
+std::string Num(float f) { return FormatMapNumber(f); }
 
 }  // namespace
 
