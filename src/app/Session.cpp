@@ -5,7 +5,9 @@
 #include <chrono>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
+#include <vector>
 
 #include "app/AdNetworkSetup.h"
 #include "app/LevelRun.h"
@@ -66,18 +68,36 @@ void GameSession::WriteTelemetry() {
 
 bool GameSession::Start(std::string& error) {
     Debug::SetVerbose(options_.verbose);
-    try {
-        Paths::SetDataDir(Paths::ResolveDataDir(options_.dataDir));
-        Paths::SetSaveDir(Paths::ResolveSaveDir(options_.saveDir));
-    } catch (const std::exception& ex) {
-        error = ex.what();
-        return false;
+    // What goes wrong with the folders is told in the one line of the refusal; when the store opens,
+    // the lines held back here go to the log as they were.
+    std::vector<LogEntry> folderLog;
+    {
+        LogCapture capture;
+        try {
+            Paths::SetDataDir(Paths::ResolveDataDir(options_.dataDir));
+            Paths::SetSaveDir(Paths::ResolveSaveDir(options_.saveDir));
+        } catch (const std::exception& ex) {
+            error = ex.what();
+            return false;
+        }
+        std::error_code missing;
+        if (!std::filesystem::is_directory(Paths::DataDir(), missing)) {
+            error = fmt::format("the game data folder {} does not exist (give one with --data or KESTROVA_DATA)",
+                                Paths::DataDir().string());
+            return false;
+        }
+        try {
+            Prefs::Open(Paths::SaveDir());
+        } catch (const std::exception& ex) {
+            error = fmt::format("cannot open the save store in {}: {}", Paths::SaveDir().string(), ex.what());
+            return false;
+        }
+        folderLog = capture.entries();
     }
-    try {
-        Prefs::Open(Paths::SaveDir());
-    } catch (const std::exception& ex) {
-        error = fmt::format("cannot open the save store in {}: {}", Paths::SaveDir().string(), ex.what());
-        return false;
+    for (const LogEntry& entry : folderLog) {
+        if (entry.level == LogLevel::Error) Debug::LogError(entry.message);
+        else if (entry.level == LogLevel::Warning) Debug::LogWarning(entry.message);
+        else Debug::Log(entry.message);
     }
     if (options_.now) {
         auto t = Clock::ParseIso8601(*options_.now);

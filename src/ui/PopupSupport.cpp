@@ -22,13 +22,8 @@ PlayerModel* Player() {
 }
 
 void SaveRecord() {
-    PlayerModel* player = Player();
-    if (!player) return;
-    try {
-        Utility::SaveGameData(*player);
-    } catch (const std::exception& e) {
-        Debug::LogError(std::string("The player record could not be saved: ") + e.what());
-    }
+    // A refusal is logged and told to the player by the boot object's save.
+    if (auto controller = GameController::Instance) controller->SaveRecord();
 }
 
 bool LoadNamedScene(const std::string& name) {

@@ -23,6 +23,9 @@ kestrova_cli_test(bad_size 2 STDERR_LINES 1 ARGS --size 12by7)
 kestrova_cli_test(bad_now 2 STDERR_LINES 1 ARGS --headless --frames 1 --now yesterday --save-dir ${save_root}/now)
 kestrova_cli_test(unknown_scene 2 STDERR_LINES 1 ARGS --headless --frames 1 --scene Nowhere --save-dir ${save_root}/scene)
 kestrova_cli_test(help 0 ARGS --help)
+kestrova_cli_test(save_dir_not_a_folder 2 STDERR_LINES 1 ARGS --headless --frames 1 --save-dir /dev/null/kestrova)
+kestrova_cli_test(missing_data_folder 2 STDERR_LINES 1
+  ARGS --headless --frames 1 --data ${save_root}/no-such-data --save-dir ${save_root}/nodata)
 kestrova_cli_test(bad_ads 2 STDERR_LINES 1 ARGS --headless --frames 1 --ads sometimes --save-dir ${save_root}/ads)
 kestrova_cli_test(ads_nofill 0 STDOUT_MATCH "\"frames\":60" ARGS --headless --frames 60 --ads nofill --save-dir ${save_root}/ads)
 
@@ -66,7 +69,9 @@ foreach(part maps record store)
            COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
                    -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/broken_input_${part} -DPART=${part}
                    -P ${CMAKE_CURRENT_LIST_DIR}/broken_input.cmake)
-  set_tests_properties(app.broken_input_${part} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+  # The store part skips where no other user can run the game (as root without setpriv).
+  set_tests_properties(app.broken_input_${part} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+                       SKIP_REGULAR_EXPRESSION "SKIPPED:")
 endforeach()
 
 # A player's career through the menus: from a new record, and from one rich enough for a car.

@@ -244,3 +244,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "<LevelData><Pieces><ps><n>StartLine</n></ps><ps><n>Loop</n></ps></Pieces></LevelData>",
                      nullptr, "Piece not found : Loop", true}),
     [](const testing::TestParamInfo<BadStartCase>& p) { return p.param.name; });
+
+TEST(LevelStart, ACarWhoseTemplateIsMissingCannotStartAndSaysWhy) {
+    LevelWorld w;
+    w.UseMap(1, "flat.xml");
+    // Car 2 is in the catalog, but this world builds only the first car.
+    w.Boot([](PlayerModel& p) { p.currentCar = 2; });
+    LevelController& level = w.Play();
+    EXPECT_EQ(level.state(), LevelState::Loading);
+    w.world.Step(1.0f);
+
+    EXPECT_FALSE(level.car);
+    EXPECT_EQ(level.state(), LevelState::Error);
+    EXPECT_EQ(level.startFailure(), "the car template Car/The_Bison does not exist");
+    EXPECT_TRUE(w.log.Contains(LogLevel::Error, "Car not found : The_Bison"));
+}
