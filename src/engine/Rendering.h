@@ -54,8 +54,14 @@ public:
     bool castShadows = true;
     // World-space box around the mesh.
     Bounds worldBounds() const;
-    // True when any enabled camera of the scene sees the mesh's bounds.
+    // True when any enabled camera of the scene sees the mesh's bounds. Cheap enough to ask
+    // every frame: the bounds and each camera's view are kept until their transform moves.
     bool isVisible() const;
+
+private:
+    mutable Bounds cachedBounds_;
+    mutable const Mesh* cachedMesh_ = nullptr;
+    mutable uint64_t cachedStamp_ = ~uint64_t{0};
 };
 
 class Camera final : public Component {
@@ -85,6 +91,18 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // The view worked out for SeesBounds, with what it was worked out from.
+    struct View {
+        uint64_t stamp = ~uint64_t{0};
+        float fieldOfView = 0, aspect = 0;
+        Vector3 position;
+        Quaternion inverseRotation;
+        float tanX = 0, tanY = 0, normX = 1, normY = 1;
+    };
+    const View& CurrentView() const;
+    mutable View view_;
 };
 
 class Light final : public Component {
