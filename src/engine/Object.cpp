@@ -190,6 +190,7 @@ void Transform::Changed() { Invalidate(); }
 
 void Transform::Invalidate() {
     worldDirty_ = true;
+    ++worldVersion_;
     if (watchers_ > 0 && !reportedIn_) gameObject().scene().NoteMoved(*this);
     for (Transform* c : children_)
         // A dirty child without watched transforms below it has nothing left to learn.

@@ -248,6 +248,12 @@ public:
     void AddWatcher();
     void RemoveWatcher();
     bool watched() const { return watchers_ > 0; }
+    // Changes whenever the world pose may have changed (this transform or an ancestor moved);
+    // caches of values derived from the world pose keep it to know when to work them out again.
+    uint64_t worldStamp() const {
+        EnsureWorld();
+        return worldVersion_;
+    }
 
     ~Transform() override;
 
@@ -276,6 +282,7 @@ private:
     mutable Matrix4x4 world_;
     mutable Quaternion worldRotation_;
     mutable bool worldDirty_ = true;
+    uint64_t worldVersion_ = 0;
     Scene* reportedIn_ = nullptr;  // the scene whose moved list holds it
     size_t reportSlot_ = 0;
     uint32_t watchers_ = 0;

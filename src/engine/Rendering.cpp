@@ -185,6 +185,8 @@ Bounds MeshRenderer::worldBounds() const {
         out.center = transform().position();
         return out;
     }
+    uint64_t stamp = transform().worldStamp();
+    if (stamp == cachedStamp_ && mesh.get() == cachedMesh_) return cachedBounds_;
     Matrix4x4 m = transform().localToWorldMatrix();
     Vector3 c = mesh->bounds.center, e = mesh->bounds.extents;
     bool first = true;
@@ -199,6 +201,9 @@ Bounds MeshRenderer::worldBounds() const {
             out.Encapsulate(w);
         }
     }
+    cachedBounds_ = out;
+    cachedMesh_ = mesh.get();
+    cachedStamp_ = stamp;
     return out;
 }
 
@@ -208,6 +213,11 @@ std::vector<MeshRenderer*>& LiveRenderers() {
     return renderers;
 }
 uint64_t liveRenderersVersion = 0;
+// Enabled cameras in the order they were enabled.
+std::vector<Camera*>& LiveCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
 }  // namespace
 
 // Leaving swaps the last renderer into the gap: a scene of thousands of pieces unloads in
@@ -241,7 +251,8 @@ uint64_t MeshRenderer::enabledVersion() { return liveRenderersVersion; }
 bool MeshRenderer::isVisible() const {
     if (!isActiveAndEnabled()) return false;
     Bounds b = worldBounds();
-    for (Camera* cam : Camera::allCameras())
+    // Any camera will do, so the draw order of the cameras does not matter here.
+    for (Camera* cam : LiveCameras())
         if (cam->SeesBounds(b)) return true;
     return false;
 }
@@ -284,29 +295,36 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     return transform().position() + transform().rotation() * local;
 }
 
+const Camera::View& Camera::CurrentView() const {
+    uint64_t stamp = transform().worldStamp();
+    float a = aspect();
+    if (stamp != view_.stamp || fieldOfView != view_.fieldOfView || a != view_.aspect) {
+        view_.stamp = stamp;
+        view_.fieldOfView = fieldOfView;
+        view_.aspect = a;
+        view_.position = transform().position();
+        view_.inverseRotation = Quaternion::Inverse(transform().rotation());
+        view_.tanY = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+        view_.tanX = view_.tanY * a;
+        view_.normX = std::sqrt(1 + view_.tanX * view_.tanX);
+        view_.normY = std::sqrt(1 + view_.tanY * view_.tanY);
+    }
+    return view_;
+}
+
 bool Camera::SeesBounds(const Bounds& b) const {
     if (!isActiveAndEnabled()) return false;
     // Test the bounding sphere against the view frustum in camera space.
-    Vector3 local = Quaternion::Inverse(transform().rotation()) * (b.center - transform().position());
+    const View& v = CurrentView();
+    Vector3 local = v.inverseRotation * (b.center - v.position);
     float r = b.extents.magnitude();
     if (local.z + r < nearClipPlane || local.z - r > farClipPlane) return false;
-    float tanY = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
-    float tanX = tanY * aspect();
     // Distance from the centre to each side plane through the camera position.
-    auto outside = [&](float coord, float tanHalf) {
-        float norm = std::sqrt(1 + tanHalf * tanHalf);
+    auto outside = [&](float coord, float tanHalf, float norm) {
         return (std::fabs(coord) - local.z * tanHalf) / norm > r;
     };
-    return !outside(local.x, tanX) && !outside(local.y, tanY);
+    return !outside(local.x, v.tanX, v.normX) && !outside(local.y, v.tanY, v.normY);
 }
-
-namespace {
-// Enabled cameras in the order they were enabled.
-std::vector<Camera*>& LiveCameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
-}  // namespace
 
 void Camera::OnEnable() {
     auto& live = LiveCameras();

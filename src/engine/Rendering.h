@@ -79,7 +79,8 @@ public:
     bool castShadows = true;
     // World-space box around the mesh.
     Bounds worldBounds() const;
-    // True when any enabled camera of the scene sees the mesh's bounds.
+    // True when any enabled camera of the scene sees the mesh's bounds. Cheap enough to ask
+    // every frame: the bounds and each camera's view are kept until their transform moves.
     bool isVisible() const;
 
     ~MeshRenderer() override;
@@ -93,6 +94,9 @@ public:
 private:
     void Leave();
     size_t liveIndex_ = SIZE_MAX;  // place in the enabled list
+    mutable Bounds cachedBounds_;
+    mutable const Mesh* cachedMesh_ = nullptr;
+    mutable uint64_t cachedStamp_ = ~uint64_t{0};
 };
 
 class Camera final : public Component {
@@ -125,6 +129,18 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // The view worked out for SeesBounds, with what it was worked out from.
+    struct View {
+        uint64_t stamp = ~uint64_t{0};
+        float fieldOfView = 0, aspect = 0;
+        Vector3 position;
+        Quaternion inverseRotation;
+        float tanX = 0, tanY = 0, normX = 1, normY = 1;
+    };
+    const View& CurrentView() const;
+    mutable View view_;
 };
 
 class Light final : public Component {

@@ -125,6 +125,10 @@ struct PhysicsWorld::Impl {
     std::vector<Queued> inPass;  // a min-heap by id while a sync runs
     bool syncing = false;
     uint64_t syncingId = 0;
+    // Static and trigger objects placed during a sync, added to Bullet together at its end.
+    static constexpr size_t kBatchSize = 32;
+    bool batching = false;
+    std::vector<btCollisionObject*> batch;
     // Components of objects that left for another scene; they follow at the next sync.
     std::vector<Ref<Component>> leaving;
     std::map<PairKey, std::shared_ptr<PairState>> pairs;
@@ -229,8 +233,57 @@ struct PhysicsWorld::Impl {
         // A trigger riding on a body must look for overlaps even next to sleeping statics.
         o.forceActivationState(c.isTrigger_ && target ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         PushOwnPose(c, pose, true);
+        if (batching) {
+            batch.push_back(&o);
+            return;
+        }
         AddObject(o);
         world.updateSingleAabb(&o);
+    }
+
+    // Adds the objects placed in one sync. Inserted one by one in the order a map lists its
+    // pieces (often along the road), Bullet's tree would grow as deep as the track is long and
+    // every insert would walk all of it; so a big batch goes in from the middle out, each half
+    // before the quarters, which keeps the tree shallow, and is then rebuilt from the top.
+    void AddBatch() {
+        std::vector<btCollisionObject*> objects;
+        objects.swap(batch);
+        if (objects.size() < kBatchSize) {
+            for (btCollisionObject* o : objects) {
+                AddObject(*o);
+                world.updateSingleAabb(o);
+            }
+            return;
+        }
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+        for (btCollisionObject* o : objects) {
+            lo.setMin(o->getWorldTransform().getOrigin());
+            hi.setMax(o->getWorldTransform().getOrigin());
+        }
+        btVector3 extent = hi - lo;
+        int axis = extent.maxAxis();
+        int second = (axis + 1) % 3, third = (axis + 2) % 3;
+        if (extent[third] > extent[second]) std::swap(second, third);
+        // Sorted along the longest side; ties (a grid's rows) by the next side, so the order is
+        // the same on every run.
+        std::stable_sort(objects.begin(), objects.end(), [&](btCollisionObject* a, btCollisionObject* b) {
+            const btVector3& pa = a->getWorldTransform().getOrigin();
+            const btVector3& pb = b->getWorldTransform().getOrigin();
+            if (pa[axis] != pb[axis]) return pa[axis] < pb[axis];
+            if (pa[second] != pb[second]) return pa[second] < pb[second];
+            return pa[third] < pb[third];
+        });
+        std::vector<std::pair<size_t, size_t>> ranges{{0, objects.size()}};
+        for (size_t next = 0; next < ranges.size(); ++next) {
+            auto [from, to] = ranges[next];
+            if (from >= to) continue;
+            size_t mid = from + (to - from) / 2;
+            AddObject(*objects[mid]);
+            world.updateSingleAabb(objects[mid]);
+            ranges.emplace_back(from, mid);
+            ranges.emplace_back(mid + 1, to);
+        }
+        broadphase.optimize();
     }
 
     void PushOwnPose(Collider& c, const Pose& pose, bool force) {
@@ -644,8 +697,8 @@ void PhysicsWorld::Sync() {
     }
 
     // Colliders are handled in the order they joined the world, as a scan of them all would.
-    int placed = 0;
     m.syncing = true;
+    m.batching = true;
     m.inPass.swap(m.queue);
     std::make_heap(m.inPass.begin(), m.inPass.end(), Impl::LaterId);
     while (!m.inPass.empty()) {
@@ -661,7 +714,6 @@ void PhysicsWorld::Sync() {
         c.poseSuspect_ = false;
         if (c.placementDirty_) {
             m.Place(c, this);
-            ++placed;
             continue;
         }
         if (!suspect || c.childIndex_ >= 0 || !c.object_) continue;  // a compound part is checked with its body
@@ -674,10 +726,9 @@ void PhysicsWorld::Sync() {
         }
     }
     m.syncing = false;
-
-    // A freshly built track arrives in one batch: rebalance the broadphase trees once so wheel
-    // rays and contact searches stay cheap.
-    if (placed >= 32) m.broadphase.optimize();
+    m.batching = false;
+    // A freshly built track arrives in one batch and goes into the broadphase at once.
+    m.AddBatch();
 
     for (Rigidbody* rb : m.bodies) {
         if (!rb->poseSuspect_ && !rb->compoundDirty_ && !rb->hasMoveTarget_ && !rb->teleportPending_) continue;
