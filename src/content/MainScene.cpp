@@ -30,8 +30,6 @@ namespace {
 
 // The fail plane spans far beyond any track; the loader moves it under the lowest road.
 constexpr float kFailPlaneSize = 6000.0f;
-// The ground is scenery far below the track, under the fail plane.
-constexpr float kGroundDepth = 60.0f;
 
 // A short burst in front of the camera (coin and nitro pick-ups, gusts of wind).
 ParticleSystem& AddScreenBurst(GameObject& camera, const char* name, Color color, int count, Vector3 at) {
@@ -126,12 +124,7 @@ void SetLevelScenery() {
 }
 
 void BuildScenery() {
-    // Far below the landscape, it shows only where the landscape ends.
-    GameObject* ground = GameObject::Create("Ground");
-    ground->transform().set_position({0, -kGroundDepth - 60.0f, 0});
-    ground->AddComponent<MeshRenderer>(Mesh::Plane(kFailPlaneSize, kFailPlaneSize), Paint(palette::kGround))
-        ->castShadows = false;
-
+    // The ground is the renderer's landscape, grown around the track once it is loaded.
     GameObject* sun = GameObject::Create("Directional Light");
     sun->transform().set_rotation(Quaternion::Euler(50, -30, 0));
     sun->AddComponent<Light>()->intensity = 1.1f;

@@ -39,19 +39,13 @@ uniform vec2 uTexel;
 out vec4 oColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
+    // Two filtered reads between the pixel and its diagonal neighbours each average four
+    // pixels; where they disagree an edge runs through, and the pixel takes their mean.
     vec3 m = texture(uScene, vUv).rgb;
-    vec3 n = texture(uScene, vUv + vec2(0.0, uTexel.y)).rgb;
-    vec3 s = texture(uScene, vUv - vec2(0.0, uTexel.y)).rgb;
-    vec3 e = texture(uScene, vUv + vec2(uTexel.x, 0.0)).rgb;
-    vec3 w = texture(uScene, vUv - vec2(uTexel.x, 0.0)).rgb;
-    float lm = Luma(m), ln = Luma(n), ls = Luma(s), le = Luma(e), lw = Luma(w);
-    float range = max(max(max(ln, ls), max(le, lw)), lm) - min(min(min(ln, ls), min(le, lw)), lm);
-    if (range < 0.08) { oColor = vec4(m, 1.0); return; }
-    // Across a horizontal edge blend vertically, across a vertical one horizontally.
-    vec2 dir = abs(ln + ls - 2.0 * lm) > abs(le + lw - 2.0 * lm) ? vec2(uTexel.x, 0.0) : vec2(0.0, uTexel.y);
-    vec3 along = 0.5 * (texture(uScene, vUv + dir * 0.5).rgb + texture(uScene, vUv - dir * 0.5).rgb);
-    float k = clamp(range * 2.0, 0.0, 0.6);
-    oColor = vec4(mix(m, along, k), 1.0);
+    vec3 a = texture(uScene, vUv + uTexel * 0.5).rgb;
+    vec3 b = texture(uScene, vUv - uTexel * 0.5).rgb;
+    float edge = clamp(abs(Luma(a) - Luma(b)) * 4.0, 0.0, 0.6);
+    oColor = vec4(mix(m, 0.5 * (a + b), edge), 1.0);
 }
 )";
 

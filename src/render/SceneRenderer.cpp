@@ -161,6 +161,111 @@ void main() {
 }
 )";
 
+// LOW and MEDIUM: the same look for less per pixel. The highlight is worked out per vertex
+// (the car's rounded panels have enough of them), the shadow is the soft patch under the car,
+// and each pixel is left with its texture, that patch, the roll-off and the fog.
+const char* kSimpleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aEmission;
+layout(location = 8) in vec4 aSurface;
+uniform mat4 uViewProjection;
+uniform vec3 uEyeForward;
+uniform vec3 uEye;
+uniform vec2 uFogRange;
+uniform vec2 uTiles[16];
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out float vLayer;
+out vec4 vLight;
+out vec3 vGloss;
+out vec3 vWorld;
+out vec2 vUv;
+out float vFog;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
+    vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-12))));
+    vec3 p = aPosition * sqrt(s2);
+    vec3 an = abs(aNormal);
+    vec2 uv = (an.y >= an.x && an.y >= an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
+    int layer = int(aSurface.x + 0.5);
+    vec2 tile = uTiles[layer];
+    vUv = uv / tile.x + tile.y;
+    vLayer = float(layer);
+    vColor = aColor;
+    vEmission = aEmission;
+    vWorld = world.xyz;
+    float ndl = max(dot(n, -uLightDirection), 0.0);
+    vLight = vec4(mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5), ndl);
+    vGloss = vec3(0.0);
+    if (aSurface.y > 0.0) {
+        vec3 v = normalize(uEye - world.xyz);
+        float h = max(dot(n, normalize(v - uLightDirection)), 0.0);
+        h *= h; h *= h; h *= h; h *= h; h *= h;
+        float rim = 1.0 - max(dot(n, v), 0.0);
+        rim *= rim;
+        rim *= rim;
+        vGloss = (uLightColor * (h * step(0.0001, ndl)) + uAmbientSky * (rim * 0.35)) * aSurface.y;
+    }
+    float depth = dot(world.xyz - uEye, uEyeForward);
+    vFog = (depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kSimpleFragment = R"(#version 330 core
+flat in vec4 vColor;
+flat in vec4 vEmission;
+flat in float vLayer;
+in vec4 vLight;
+in vec3 vGloss;
+in vec3 vWorld;
+in vec2 vUv;
+in float vFog;
+uniform sampler2DArray uSurfaces;
+uniform int uShadowMode;
+uniform vec4 uBlob;
+uniform vec3 uLightColor;
+uniform int uFog;
+uniform vec3 uFogColor;
+out vec4 oColor;
+void main() {
+    vec4 tex = texture(uSurfaces, vec3(vUv, vLayer));
+    vec3 albedo = mix(vec3(0.92), vColor.rgb * tex.rgb * (255.0 / 128.0), tex.a);
+    vec3 c;
+    if (vEmission.a > 0.5) {
+        c = albedo + vEmission.rgb;
+    } else {
+        float lit = 1.0;
+        if (uShadowMode == 1) {
+            vec3 d = vWorld - uBlob.xyz;
+            float below = -d.y;
+            if (below > -0.3 && below < 40.0) {
+                float r = length(d.xz) / uBlob.w;
+                lit = 1.0 - 0.8 * (1.0 - smoothstep(0.5, 1.0, r)) * (1.0 - below / 40.0);
+            }
+        }
+        vec3 light = albedo * albedo * (vLight.rgb + uLightColor * (vLight.w * lit)) + vGloss * lit;
+        vec3 over = max(light - 0.8, 0.0);
+        light = min(light, vec3(0.8)) + 0.2 * over / (over + 0.2);
+        c = sqrt(light) + vEmission.rgb;
+    }
+    if (uFog == 1) c = mix(c, uFogColor, clamp(vFog, 0.0, 1.0));
+    oColor = vec4(c, vColor.a);
+}
+)";
+
 const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec4 aModel0;
@@ -315,7 +420,8 @@ QualitySettings QualitySettings::For(int level) {
             q.shadowExtent = 72.0f;
             q.shadowTaps = 1;
             q.detail = 1.0f;
-            q.anisotropy = 2.0f;
+            // Anisotropic filtering costs a software renderer more than the shadow map does.
+            q.anisotropy = 1.0f;
             q.antialias = true;
             break;
         default:
@@ -327,7 +433,8 @@ QualitySettings QualitySettings::For(int level) {
 }
 
 SceneRenderer::SceneRenderer()
-    : meshProgram_("mesh", kMeshVertex, kMeshFragment),
+    : fullProgram_("mesh", kMeshVertex, kMeshFragment),
+      simpleProgram_("simple mesh", kSimpleVertex, kSimpleFragment),
       depthProgram_("depth", kDepthVertex, kDepthFragment),
       skyProgram_("sky", kSkyVertex, kSkyFragment),
       particleProgram_("particles", kParticleVertex, kParticleFragment) {
@@ -385,13 +492,15 @@ SceneRenderer::SceneRenderer()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    meshProgram_.Use();
-    meshProgram_.Set("uSurfaces", static_cast<int>(kSurfaceUnit));
-    meshProgram_.Set("uShadowMap", static_cast<int>(kShadowUnit));
-    for (int i = 0; i < kSurfaceCount; ++i) {
-        SurfaceMapping m = MappingOf(static_cast<engine::Surface>(i));
-        std::string name = "uTiles[" + std::to_string(i) + "]";
-        glUniform2f(meshProgram_.Uniform(name.c_str()), m.tile, m.offset);
+    for (const GlProgram* program : {&fullProgram_, &simpleProgram_}) {
+        program->Use();
+        program->Set("uSurfaces", static_cast<int>(kSurfaceUnit));
+        program->Set("uShadowMap", static_cast<int>(kShadowUnit));
+        for (int i = 0; i < kSurfaceCount; ++i) {
+            SurfaceMapping m = MappingOf(static_cast<engine::Surface>(i));
+            std::string name = "uTiles[" + std::to_string(i) + "]";
+            glUniform2f(program->Uniform(name.c_str()), m.tile, m.offset);
+        }
     }
     skyProgram_.Use();
     skyProgram_.Set("uClouds", static_cast<int>(kCloudUnit));
@@ -479,6 +588,7 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
             item.centre = c;
             item.radius = ax.magnitude() + ay.magnitude() + az.magnitude();
             item.castShadows = p.castShadows;
+            item.ground = p.ground;
             world_.Add(item);
         }
     }
@@ -529,6 +639,7 @@ void SceneRenderer::UpdateMotion() {
 
 void SceneRenderer::Render(int width, int height, FrameStats& stats) {
     const QualitySettings q = QualitySettings::For(engine::RenderSettings::qualityLevel);
+    mesh_ = q.shadowMapSize > 0 ? &fullProgram_ : &simpleProgram_;
     if (filteringFor_ != engine::RenderSettings::qualityLevel) {
         surfaces_.SetFiltering(q.trilinear, q.anisotropy);
         filteringFor_ = engine::RenderSettings::qualityLevel;
@@ -591,7 +702,7 @@ bool SceneRenderer::PrepareShadow(const QualitySettings& q, FrameStats& stats) {
         shadowSize_ = q.shadowMapSize;
         shadowDepth_ = MakeTexture();
         glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -645,20 +756,20 @@ void SceneRenderer::SetLighting(const CameraView& view, const QualitySettings& q
         color.g *= light->intensity;
         color.b *= light->intensity;
     }
-    meshProgram_.Set("uLightDirection", direction.normalized());
-    meshProgram_.Set("uLightColor", Square(color));
+    mesh_->Set("uLightDirection", direction.normalized());
+    mesh_->Set("uLightColor", Square(color));
     engine::Color a = engine::RenderSettings::ambientLight;
-    meshProgram_.Set("uAmbientSky", Square(a));
+    mesh_->Set("uAmbientSky", Square(a));
     // Light bounced from the ground is dimmer and a little warmer than the sky's.
-    meshProgram_.Set("uAmbientGround", Vector3{a.r * a.r * 0.62f, a.g * a.g * 0.6f, a.b * a.b * 0.55f});
-    meshProgram_.Set("uEye", view.position);
-    meshProgram_.Set("uEyeForward", view.forward);
-    meshProgram_.Set("uFog", engine::RenderSettings::fog ? 1 : 0);
+    mesh_->Set("uAmbientGround", Vector3{a.r * a.r * 0.62f, a.g * a.g * 0.6f, a.b * a.b * 0.55f});
+    mesh_->Set("uEye", view.position);
+    mesh_->Set("uEyeForward", view.forward);
+    mesh_->Set("uFog", engine::RenderSettings::fog ? 1 : 0);
     engine::Color f = engine::RenderSettings::fogColor;
-    meshProgram_.Set("uFogColor", Vector3{f.r, f.g, f.b});
-    meshProgram_.Set("uFogRange", engine::Vector2{engine::RenderSettings::fogStart, engine::RenderSettings::fogEnd});
-    meshProgram_.Set("uViewProjection", view.viewProjection);
-    meshProgram_.Set("uShadowViewProjection", shadowViewProjection_);
+    mesh_->Set("uFogColor", Vector3{f.r, f.g, f.b});
+    mesh_->Set("uFogRange", engine::Vector2{engine::RenderSettings::fogStart, engine::RenderSettings::fogEnd});
+    mesh_->Set("uViewProjection", view.viewProjection);
+    mesh_->Set("uShadowViewProjection", shadowViewProjection_);
     int mode = 0;
     engine::Transform* focus = engine::RenderSettings::focus.get();
     if (shadowReady) {
@@ -667,15 +778,15 @@ void SceneRenderer::SetLighting(const CameraView& view, const QualitySettings& q
         glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
         glActiveTexture(GL_TEXTURE0);
         float texel = q.shadowExtent / static_cast<float>(std::max(shadowSize_, 1));
-        meshProgram_.Set("uShadowTexel", 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
-        meshProgram_.Set("uShadowOffset", texel * 1.5f);
+        mesh_->Set("uShadowTexel", 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
+        mesh_->Set("uShadowOffset", texel * 1.5f);
     } else if (focus && focus->gameObject().activeInHierarchy()) {
         mode = 1;
         Vector3 p = focus->position();
-        meshProgram_.Set("uBlob", engine::Color{p.x, p.y, p.z, 2.6f});
+        mesh_->Set("uBlob", engine::Color{p.x, p.y, p.z, 2.6f});
     }
-    meshProgram_.Set("uShadowMode", mode);
-    meshProgram_.Set("uShadowTaps", q.shadowTaps);
+    mesh_->Set("uShadowMode", mode);
+    mesh_->Set("uShadowTaps", q.shadowTaps);
 }
 
 void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int height, const QualitySettings& q,
@@ -764,9 +875,12 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);
+        // The faces turned away from the sun: half the pixels, and no shadow acne on lit faces.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glFrontFace(kFrontFace);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
+        glPolygonOffset(1.0f, 2.0f);
         depthProgram_.Use();
         depthProgram_.Set("uViewProjection", shadowViewProjection_);
         int casters = 0;
@@ -782,6 +896,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         }
         stats.shadowCasters += casters;
         glDisable(GL_POLYGON_OFFSET_FILL);
+        glCullFace(GL_BACK);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     }
 
@@ -805,7 +920,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0 + kSurfaceUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.id());
-    meshProgram_.Use();
+    mesh_->Use();
     SetLighting(view, q, shadow);
     for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
     for (const DrawRange& r : staticRanges_) DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
@@ -813,7 +928,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         // After the solids, so the sky is shaded only where nothing covers it.
         DrawSky(view);
         ++stats.drawCalls;
-        meshProgram_.Use();
+        mesh_->Use();
     }
 
     if (!list_.transparent.empty()) {
@@ -822,7 +937,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         for (const TransparentDraw& draw : list_.transparent) {
             if (draw.particles) {
                 DrawParticles(*draw.particles, view, stats);
-                meshProgram_.Use();
+                mesh_->Use();
                 continue;
             }
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -89,7 +89,9 @@ private:
     void SetLighting(const CameraView& view, const QualitySettings& q, bool shadowReady);
     void AppendBuckets(const StaticBuckets& buckets, std::vector<DrawRange>& ranges);
 
-    GlProgram meshProgram_;
+    GlProgram fullProgram_;    // HIGH: everything per pixel, with the shadow map
+    GlProgram simpleProgram_;  // LOW and MEDIUM
+    const GlProgram* mesh_ = &fullProgram_;
     GlProgram depthProgram_;
     GlProgram skyProgram_;
     GlProgram particleProgram_;

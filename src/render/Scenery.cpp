@@ -279,6 +279,7 @@ Scenery BuildScenery(const SceneryRequest& request) {
             p.model = Matrix4x4::TRS({cx + chunk * 0.5f, 0, cz + chunk * 0.5f}, Quaternion::identity(), Vector3::one());
             p.material = groundMaterial;
             p.castShadows = false;
+            p.ground = true;
             out.pieces.push_back(std::move(p));
         }
 

@@ -22,6 +22,7 @@ struct SceneryPiece {
     std::shared_ptr<const engine::Mesh> lod;  // the simpler mesh beyond lodDistance
     float lodDistance = 1e9f;
     bool castShadows = true;
+    bool ground = false;
 };
 
 struct SceneryRequest {

@@ -49,14 +49,20 @@ bool Frustum::Sees(Vector3 centre, float radius) const {
 void StaticBuckets::Clear() {
     for (uint32_t m : order) perMesh[m].clear();
     order.clear();
+    groundOrder.clear();
     drawn = 0;
 }
 
-void StaticBuckets::Add(uint32_t mesh, const InstanceData& data) {
+void StaticBuckets::Add(uint32_t mesh, const InstanceData& data, bool ground) {
     if (mesh >= perMesh.size()) perMesh.resize(mesh + 1);
-    if (perMesh[mesh].empty()) order.push_back(mesh);
+    if (perMesh[mesh].empty()) (ground ? groundOrder : order).push_back(mesh);
     perMesh[mesh].push_back(data);
     ++drawn;
+}
+
+void StaticBuckets::Finish() {
+    order.insert(order.end(), groundOrder.begin(), groundOrder.end());
+    groundOrder.clear();
 }
 
 void StaticWorld::Clear() {
@@ -114,9 +120,10 @@ void StaticWorld::Collect(const Frustum& frustum, Vector3 eye, float distanceSca
             if (d > item.maxDistance * distanceScale) continue;
             if (!frustum.Sees(item.centre, item.radius)) continue;
             uint32_t mesh = item.lodMesh != UINT32_MAX && d > item.lodDistance * distanceScale ? item.lodMesh : item.mesh;
-            out.Add(mesh * 2 + (item.mirrored ? 1u : 0u), item.data);
+            out.Add(mesh * 2 + (item.mirrored ? 1u : 0u), item.data, item.ground);
         }
     }
+    out.Finish();
 }
 
 void StaticWorld::CollectBox(Vector3 lo, Vector3 hi, StaticBuckets& out) const {
@@ -132,6 +139,7 @@ void StaticWorld::CollectBox(Vector3 lo, Vector3 hi, StaticBuckets& out) const {
             out.Add(item.mesh * 2 + (item.mirrored ? 1u : 0u), item.data);
         }
     }
+    out.Finish();
 }
 
 }  // namespace render

@@ -39,16 +39,22 @@ struct StaticItem {
     float lodDistance = 1e9f;
     bool castShadows = true;
     bool mirrored = false;
+    // The landscape's ground: drawn after everything else, so the track and the trees in
+    // front of it hide most of its pixels before they are shaded.
+    bool ground = false;
 };
 
 // Instances per mesh slot that one query found, nearest cells first. A key is the mesh slot
 // times two, plus one for mirrored instances (drawn with the front face flipped).
 struct StaticBuckets {
     std::vector<std::vector<InstanceData>> perMesh;
-    std::vector<uint32_t> order;  // mesh slots in the order they were first filled
+    std::vector<uint32_t> order;  // keys in the order they were first filled, the ground's last
     int drawn = 0;
     void Clear();
-    void Add(uint32_t mesh, const InstanceData& data);
+    void Add(uint32_t mesh, const InstanceData& data, bool ground = false);
+    // Puts the ground's keys at the end of `order`; called at the end of a query.
+    void Finish();
+    std::vector<uint32_t> groundOrder;
 };
 
 class StaticWorld {
