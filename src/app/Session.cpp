@@ -235,7 +235,8 @@ int GameSession::Finish() {
             return 1;
         }
         if (!career_->finished()) {
-            std::fprintf(stderr, "kestrova: the career ran out of time after %d levels\n", career_->levelsPlayed());
+            std::fprintf(stderr, "kestrova: the career ran out of time after %d levels (%s)\n", career_->levelsPlayed(),
+                         career_->Where().c_str());
             return 1;
         }
         return 0;

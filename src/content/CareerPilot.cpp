@@ -191,6 +191,13 @@ void CareerPilot::AnswerPopup() {
     }
 }
 
+std::string CareerPilot::Where() const {
+    auto panel = PanelController::Instance;
+    return fmt::format("in {}, popup {}, last pressed {}", SceneManager::GetActiveScene().name(),
+                       panel ? PopupName(panel->current()) : std::string_view("None"),
+                       pressed_.empty() ? std::string("nothing") : pressed_.back());
+}
+
 void CareerPilot::InGarage() {
     auto garage = GarageController::Instance;
     if (!garage || !garage->arrived() || waited_ < kReadSeconds) return;

@@ -40,6 +40,8 @@ public:
     const std::vector<std::string>& summaries() const { return summaries_; }
     // Called with each summary as it is made (the command line prints it).
     std::function<void(const std::string&)> onSummary;
+    // Where the career stands: the scene, the popup on top and the last button pressed.
+    std::string Where() const;
     // Buttons pressed, by name, in order.
     const std::vector<std::string>& pressed() const { return pressed_; }
 

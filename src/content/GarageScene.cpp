@@ -130,7 +130,8 @@ GameObject& BuildGarageCanvas(GarageController& garage) {
 
     // Bottom centre: the buy group of a car not owned, else the play button.
     GameObject* purchase = CreateUIObject("ListPurchase", &root);
-    purchase->GetComponent<RectTransform>()->SetFixed({0.5f, 0}, {760, 150}, {0, 110});
+    // Above the banner strip along the bottom edge.
+    purchase->GetComponent<RectTransform>()->SetFixed({0.5f, 0}, {760, 150}, {0, 240});
     GameObject& pricePanel = menu::AddPanel(purchase->transform(), "PricePanel", {0, 0.5f}, {360, 120}, {180, 0});
     menu::AddIcon(pricePanel.transform(), "CoinIcon", "coin", palette::kCoin, {0, 0.5f}, {70, 70}, {55, 0});
     garage.txtPrice = &menu::AddLabel(pricePanel.transform(), "TxtPrice", "0", 56, {0.5f, 0.5f}, {240, 100}, {35, 0},
@@ -140,7 +141,7 @@ GameObject& BuildGarageCanvas(GarageController& garage) {
     Bind(buy, g, &GarageController::OnBuyCar);
     garage.ListPurchase = purchase;
 
-    Button& play = menu::AddTextButton(root, "BtnStart", "PLAY", {1, 0}, {420, 150}, menu::kButtonGreen, {-250, 110});
+    Button& play = menu::AddTextButton(root, "BtnStart", "PLAY", {1, 0}, {420, 150}, menu::kButtonGreen, {-250, 240});
     Bind(play, g, &GarageController::OnSelectLevel);
     garage.btnStart = &play;
     return *canvasObject;

@@ -4,6 +4,7 @@
 #include "core/LocalConfig.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "level/LevelLinks.h"
 
 using namespace engine;
 
@@ -15,4 +16,9 @@ void pupLoading::Update() {
         return;
     }
     currentTime += Time::deltaTime;
+    // The first app-open ad of a launch, as soon as one has loaded.
+    if (auto gc = GameController::Instance; gc && gc->firstLogin && AdsLink::IsAppOpenAvailable()) {
+        AdsLink::ShowAppOpenAds();
+        gc->firstLogin = false;
+    }
 }

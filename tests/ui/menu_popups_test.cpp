@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "MenuWorld.h"
+#include "ads/AdsController.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "platform/AdNetwork.h"
+#include "platform/ScriptedAdNetwork.h"
 #include "core/GarageHelper.h"
 #include "core/LocalConfig.h"
 #include "driving/HUDButton.h"
@@ -389,6 +395,45 @@ TEST(RatePrompt, AFailedReviewRequestOpensTheStoreAndNoPaysNothing) {
     const int gold = m.Player().currentGold;
     ASSERT_TRUE(m.Tap("NoButton"));
     EXPECT_EQ(m.Player().currentGold, gold);
+}
+
+}  // namespace
+
+namespace {
+
+// The first app-open ad of a launch comes once, at the splash or the garage; the banner of the
+// mediation stands at the bottom of the garage, drawn by the ad stand-in; coming back to the
+// window shows another app-open ad.
+TEST(AppOpenAndBanner, OneAppOpenAdPerLaunchTheBannerInTheGarageAndAnotherOnResume) {
+    MenuWorld m;
+    PlayerModel& player = m.w.Boot();
+    player.dailyReward = true;
+    m.w.StepUntil([] { return SceneManager::GetActiveScene().name() == "GarageScene"; }, 20.0f);
+    ASSERT_EQ(SceneManager::GetActiveScene().name(), "GarageScene");
+    auto ads = AdsController::Instance;
+    ASSERT_TRUE(ads);
+    m.w.StepUntil([&] { return !ads->isAdOnScreen() && GarageController::Instance && GarageController::Instance->arrived(); },
+                  20.0f);
+    EXPECT_EQ(ads->appOpenShown(), 1);
+    EXPECT_FALSE(GameController::Instance->firstLogin);
+    m.w.world.Step(2.0f);
+    EXPECT_EQ(ads->appOpenShown(), 1);
+
+    auto* mediation = dynamic_cast<platform::ScriptedAdNetwork*>(&platform::AdNetworks::Mediation());
+    ASSERT_NE(mediation, nullptr);
+    ASSERT_TRUE(mediation->bannerView().shown());
+    auto* banner = mediation->bannerView().view()->transform().Find("Banner");
+    ASSERT_NE(banner, nullptr);
+    const Rect r = banner->gameObject().GetComponent<RectTransform>()->screenRect();
+    EXPECT_NEAR(r.y, 0.0f, 1.0f) << "the banner stands on the bottom edge";
+    EXPECT_NEAR(r.x + r.width * 0.5f, static_cast<float>(Input::screenWidth) * 0.5f, 1.0f);
+
+    Engine::ApplicationPause(true);
+    m.w.world.Step(0.5f);
+    EXPECT_EQ(ads->appOpenShown(), 1) << "leaving never shows one";
+    Engine::ApplicationPause(false);
+    m.w.world.Step(0.5f);
+    EXPECT_EQ(ads->appOpenShown(), 2);
 }
 
 }  // namespace
