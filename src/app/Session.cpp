@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <random>
 
+#include "app/AdNetworkSetup.h"
 #include "app/LevelRun.h"
 #include "engine/Resources.h"
 #include "engine/InputRecording.h"
 #include "content/Autopilot.h"
 #include "content/Content.h"
 #include "engine/Input.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -77,6 +79,10 @@ bool GameSession::Start(std::string& error) {
         }
         Clock::SetFixed(*t);
         clockFixed_ = true;
+    } else if (options_.headless) {
+        // Ad pacing reads the wall clock: headless it follows the frames, so runs repeat.
+        Clock::SetFixed(Clock::UtcNow());
+        clockFixed_ = true;
     }
     // Headless runs repeat exactly: a fixed seed unless one is given.
     uint64_t seed = options_.seed ? *options_.seed : (options_.headless ? 1u : std::random_device{}());
@@ -99,7 +105,10 @@ bool GameSession::Start(std::string& error) {
         Engine::afterFixedStepHook = [this] { WriteTelemetry(); };
     }
     Engine::inputHook = [this] { InputStep(); };
+    // Headless runs are silent, but what they would have played is kept (the window installs the speakers).
+    if (options_.headless) AudioDevice::Install(std::make_unique<RecordingAudioDevice>());
     platform::Reachability::SetOffline(options_.offline);
+    InstallAdNetworks(options_);
     content::RegisterContent();
     std::string first = options_.scene;
     if (first.empty()) first = content::FirstSceneName();
@@ -136,6 +145,8 @@ bool GameSession::Start(std::string& error) {
         if (!playAtWindow && !options_.frames && !options_.seconds) options_.seconds = 600.0;
     }
     SceneManager::LoadSceneImmediate(first);
+    // The controllers that live through every scene are there even when the run starts elsewhere.
+    content::EnsurePersistentControllers();
     return true;
 }
 

@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     app.add_option("--map", o.map, "play the map data/Level/NAME.xml as the level's map (level 1 unless --level)");
     app.add_flag("--autopilot", o.autopilot, "let the autopilot drive the level");
     app.add_flag("--offline", o.offline, "behave as if the internet were unreachable");
+    app.add_option("--ads", o.ads, "what every ad load answers: fill, nofill or fail (headless default: fill)")
+        ->check(CLI::IsMember({"fill", "nofill", "fail"}));
     app.add_option("--record-inputs", recordInputs, "write the input of every changed frame as JSON lines");
     app.add_option("--replay-inputs", replayInputs, "play back inputs recorded with --record-inputs");
     app.add_option("--telemetry", telemetry, "write one JSON line per physics step");
