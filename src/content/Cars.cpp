@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "content/CarEffects.h"
 #include "audio/AudioController.h"
+#include "content/CarEffects.h"
 #include "content/Palette.h"
 #include "content/Primitives.h"
 #include "core/GarageHelper.h"

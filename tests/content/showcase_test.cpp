@@ -43,6 +43,13 @@ TEST(Showcase, TheMapFileHoldsTheLayout) {
     EXPECT_EQ(ShowcaseText(), expected) << "regenerate with KESTROVA_WRITE_SHOWCASE=1";
 }
 
+TEST(Showcase, TheHazardFieldFileHoldsItsLayout) {
+    const std::string expected = WriteLevelData(content::HazardFieldLayout(content::kHazardFieldCount));
+    const std::string name = std::string(content::kHazardFieldMap);
+    if (std::getenv("KESTROVA_WRITE_SHOWCASE")) std::ofstream(Paths::DataDir() / "Level" / (name + ".xml")) << expected;
+    EXPECT_EQ(Resources::LoadText("Level/" + name).value_or(""), expected) << "regenerate with KESTROVA_WRITE_SHOWCASE=1";
+}
+
 TEST(Showcase, EveryNewPieceIsOnIt) {
     const LevelData map = content::ShowcaseLayout();
     std::set<std::string> names;
