@@ -16,7 +16,9 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     std::optional<std::string> now;       // ISO-8601 UTC start time of the clock
     std::optional<int> level;             // play this level directly
-    std::optional<int> map;               // the map number the authoring scene opens
+    // A level plays this map of data/Level instead of its own; with --scene MapAuthoring, the
+    // number of the map to author (Level<N>.xml).
+    std::optional<std::string> map;
     bool autopilot = false;
     bool offline = false;
     std::optional<std::filesystem::path> recordInputs;

@@ -12,7 +12,9 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "driving/NitroButton.h"
 #include "level/LevelController.h"
+#include "track/Hazards.h"
 #include "vehicle/VehicleController.h"
 
 using namespace engine;
@@ -64,7 +66,13 @@ void LevelRun::AfterFrame() {
             LevelController::Instance->state() == LevelState::Failed)
             return;
         inLevel_ = true;
+        hazardsCollected_ = false;
         if (onLevelLoaded) onLevelLoaded();
+    }
+    // The track stands once the car is there.
+    if (!hazardsCollected_ && LevelController::Instance && LevelController::Instance->car) {
+        CollectHazards();
+        hazardsCollected_ = true;
     }
     Observe();
     if (keepPlaying_ && outcome_ != Outcome::Running) MoveOn();
@@ -121,6 +129,11 @@ std::string LevelRun::Summary(bool timedOut) const {
                        level_, result, time_, stars_, gold_, coins_, totalCoins_, revives_);
 }
 
+void LevelRun::CollectHazards() {
+    fragiles_.clear();
+    for (FragileObject* f : FindObjectsOfType<FragileObject>(true)) fragiles_.push_back(f);
+}
+
 std::string LevelRun::TelemetryLine() const {
     auto lc = LevelController::Instance;
     std::string state = lc ? std::string(LevelStateName(lc->state())) : "None";
@@ -130,6 +143,14 @@ std::string LevelRun::TelemetryLine() const {
     auto* vc = car->GetComponent<VehicleController>();
     float speed = vc ? vc->speed() : 0.0f;
     int dir = vc ? vc->driveDirection : 0;
-    return fmt::format(R"({{"t":{:.2f},"pos":[{:.4f},{:.4f},{:.4f}],"speed":{:.4f},"dir":{},"state":"{}"}})", Time::fixedTime,
-                       p.x, p.y, p.z, speed, dir, state);
+    // The nitro tank as the HUD's gauge shows it, the nitro the car is given, the run clock
+    // and how many breakable objects lie in pieces.
+    const NitroButton* tank = FindObjectOfType<NitroButton>();
+    const float nitroLevel = tank ? tank->currentNitro : 0.0f;
+    const float nitro = vc ? vc->nitroInput : 0.0f;
+    int broken = 0;
+    for (const Ref<FragileObject>& f : fragiles_) broken += f && f->mIsBroken;
+    return fmt::format(
+        R"({{"t":{:.2f},"pos":[{:.4f},{:.4f},{:.4f}],"speed":{:.4f},"dir":{},"state":"{}","tank":{:.3f},"nitro":{:.0f},"clock":{:.3f},"broken":{}}})",
+        Time::fixedTime, p.x, p.y, p.z, speed, dir, state, nitroLevel, nitro, lc->timeLevel, broken);
 }

@@ -1,4 +1,10 @@
 #pragma once
+
+#include <vector>
+
+#include "engine/Object.h"
+
+class FragileObject;
 // A run of one level straight from the command line: once the boot object has loaded the
 // record, the chosen level is stored as the record's current level (as level selection does)
 // and the level scene is loaded; the run is over when the level is finished or failed.
@@ -33,6 +39,11 @@ public:
     bool keepPlaying() const { return keepPlaying_; }
 
 private:
+    // What the telemetry line reports of the track beyond the car: the breakable objects.
+    void CollectHazards();
+    std::vector<engine::Ref<FragileObject>> fragiles_;
+    bool hazardsCollected_ = false;
+
     void Observe();
     void MoveOn();
 

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <random>
 
 #include "app/LevelRun.h"
+#include "engine/Resources.h"
 #include "engine/InputRecording.h"
 #include "content/Autopilot.h"
 #include "content/Content.h"
@@ -101,12 +103,33 @@ bool GameSession::Start(std::string& error) {
     Engine::inputHook = [this] { InputStep(); };
     platform::Reachability::SetOffline(options_.offline);
     content::RegisterContent();
-    if (options_.map) content::SetAuthoringMap(*options_.map);
+    // The authoring scene takes --map as the number of the map it opens (a new one need not exist).
+    const bool authoring = options_.scene == "MapAuthoring";
+    if (authoring && options_.map) {
+        const std::string& text = *options_.map;
+        int number = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (ec != std::errc() || end != text.data() + text.size() || number < 1 || number > 100000) {
+            error = fmt::format("--map: '{}' is not a map number from 1 to 100000", text);
+            return false;
+        }
+        content::SetAuthoringMap(number);
+    }
     std::string first = options_.scene;
     if (first.empty()) first = content::FirstSceneName();
     if (!SceneManager::Exists(first)) {
         error = fmt::format("--scene: there is no scene named '{}'", first);
         return false;
+    }
+    if (options_.map && !authoring) {
+        // The chosen level is played on another map: its own map's name reads that map's text.
+        std::optional<std::string> text = Resources::LoadText("Level/" + *options_.map);
+        if (!text) {
+            error = fmt::format("--map: there is no map named '{}' in the data folder", *options_.map);
+            return false;
+        }
+        if (!options_.level) options_.level = 1;
+        Resources::SetTextOverride("Level/Level" + std::to_string(*options_.level + 2), std::move(*text));
     }
     // A player at the window plays the record's current level until the garage exists.
     bool playAtWindow = !options_.headless && !options_.replayInputs;

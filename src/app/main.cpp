@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.seed, "seed of the game's random numbers");
     app.add_option("--now", o.now, "start the clock at this UTC time, e.g. 2027-01-02T00:01:00Z");
     app.add_option("--level", o.level, "play this level directly")->check(CLI::Range(1, 100000));
-    app.add_option("--map", o.map, "map number for --scene MapAuthoring (Level<N>.xml in the data folder)")
-        ->check(CLI::Range(1, 100000));
+    app.add_option("--map", o.map,
+                   "play the map data/Level/NAME.xml as the level's map (level 1 unless --level); "
+                   "with --scene MapAuthoring, the number N of the map Level<N>.xml to author");
     app.add_flag("--autopilot", o.autopilot, "let the autopilot drive the level");
     app.add_flag("--offline", o.offline, "behave as if the internet were unreachable");
     app.add_option("--record-inputs", recordInputs, "write the input of every changed frame as JSON lines");

@@ -14,11 +14,15 @@
 
 #include <cstddef>
 
+#include "content/AutopilotHolds.h"
 #include "content/TrackPath.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 
 class LoadLevel;
+namespace engine {
+class VehicleController;
+}
 
 namespace content {
 
@@ -46,15 +50,20 @@ public:
     float lastThrottle() const { return throttle_; }
     float lastSteering() const { return steering_; }
     float targetSpeed() const { return targetSpeed_; }
+    bool lastNitro() const { return nitro_; }
 
 private:
     bool ReadTrack();
     float PlannedSpeed(size_t index, float currentSpeed) const;
+    bool WantsNitro(const engine::VehicleController& car, float speed, float steer) const;
 
     bool attached_ = false;
     engine::Ref<LoadLevel> loader_;
     size_t piecesRead_ = 0;
     TrackPath path_;
+    // Gates, elevators and ferries to wait for, boost pads to run fast after.
+    AutopilotHolds holds_;
+    bool nitro_ = false;
     size_t index_ = 0;
     float throttle_ = 0.0f;
     float steering_ = 0.0f;

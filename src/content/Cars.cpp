@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "content/CarEffects.h"
 #include "content/Palette.h"
 #include "content/Primitives.h"
 #include "core/GarageHelper.h"
@@ -277,6 +278,7 @@ void BuildCar(GameObject& root, const CarDesign& d) {
     BuildBody(root, d, settings);
     BuildLights(root, d, settings);
     BuildWheels(root, d);
+    BuildCarEffects(root, settings);
 }
 
 }  // namespace

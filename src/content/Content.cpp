@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/Cars.h"
+#include "content/HazardPieces.h"
 #include "content/RoadPieces.h"
 #include "content/Scenes.h"
 #include "content/TrackObjects.h"
@@ -11,6 +12,7 @@ namespace content {
 void RegisterContent() {
     RegisterRoadPieces();
     RegisterTrackObjects();
+    RegisterHazardPieces();
     RegisterCars();
     // Registration order is the scenes' build order: the splash first, the level scene later.
     engine::SceneManager::Register("SplashScene", BuildSplashScene);

@@ -67,7 +67,8 @@ TrackPath TrackPath::FromMap(const LevelData& map, const Transform* levelRoot) {
         if (!shape) continue;
         const Quaternion pieceRotation = UsableRotation(piece.rotation);
         if (!IsRoadPiece(*shape)) {
-            if (shape->name == "Obstacle") obstacles.push_back(toWorld(piece.position));
+            // The accident barrels are passed like an obstacle: touching them blows the car up.
+            if (shape->name == "Obstacle" || shape->name == "Accident") obstacles.push_back(toWorld(piece.position));
             continue;
         }
         for (float d = 0.0f; d < shape->length; d += kSpacing) {

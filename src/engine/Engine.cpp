@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "engine/Animation.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -504,6 +505,8 @@ void Engine::Tick(float unscaledDelta) {
     runtime::RunSequences(false);
     runtime::RunInvokes();
     Tweens::Update(scaled, unscaledDelta);
+    // Clip animations: only those playing are visited.
+    Animations::Update(scaled, unscaledDelta);
     ForEachLiveComponent([](Component& c) {
         if (EngineInternals::Started(c)) c.LateUpdate();
     });
@@ -520,6 +523,7 @@ void Engine::Reset() {
     SceneManager::Reset();
     runtime::ResetAll();
     Tweens::Clear();
+    Animations::Clear();
     Time::Reset();
     InputWriter::Reset();
     inputHook = nullptr;

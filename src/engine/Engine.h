@@ -1,7 +1,7 @@
 #pragma once
 // The frame loop. One Tick runs, in order: input, fixed steps (FixedUpdate, scene systems such
 // as physics with their trigger and collision callbacks), Update, sequences and delayed calls,
-// tweens, LateUpdate, drawing, end-of-frame sequences, the destroy queue and a pending scene load.
+// tweens, clip animations, LateUpdate, drawing, end-of-frame sequences, the destroy queue and a pending scene load.
 
 #include <functional>
 

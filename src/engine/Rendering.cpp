@@ -235,6 +235,19 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
             (viewport.y + (ndc.y * 0.5f + 0.5f) * viewport.height) * h, local.z};
 }
 
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    float w = std::max(static_cast<float>(Input::screenWidth), 1.0f);
+    float h = std::max(static_cast<float>(Input::screenHeight), 1.0f);
+    float vw = viewport.width != 0.0f ? viewport.width : 1.0f;
+    float vh = viewport.height != 0.0f ? viewport.height : 1.0f;
+    float ndcX = ((screen.x / w - viewport.x) / vw) * 2.0f - 1.0f;
+    float ndcY = ((screen.y / h - viewport.y) / vh) * 2.0f - 1.0f;
+    float tanY = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float tanX = tanY * aspect();
+    Vector3 local{ndcX * tanX * screen.z, ndcY * tanY * screen.z, screen.z};
+    return transform().position() + transform().rotation() * local;
+}
+
 bool Camera::SeesBounds(const Bounds& b) const {
     if (!isActiveAndEnabled()) return false;
     // Test the bounding sphere against the view frustum in camera space.

@@ -75,6 +75,9 @@ public:
     Matrix4x4 worldToCameraMatrix() const;
     // Pixels from the bottom-left corner; z is the distance in front of the camera.
     Vector3 WorldToScreenPoint(Vector3 world) const;
+    // The world point under a screen point (pixels from the bottom-left corner) at `z` units
+    // in front of the camera: the inverse of WorldToScreenPoint.
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
     bool SeesBounds(const Bounds& worldBounds) const;
 
     // The enabled camera tagged "MainCamera", else the first enabled camera.

@@ -1,5 +1,7 @@
 #include "ui/HUDButtonScreen.h"
 
+#include "driving/NitroButton.h"
+
 #include <cmath>
 
 #include "core/GameController.h"
@@ -42,4 +44,15 @@ void HUDButtonScreen::Update() {
         level->timeLevel += Time::deltaTime;
         set_Time(level->levelModel->goodTime - level->timeLevel);
     }
+}
+
+void HUDButtonScreen::PlayGetNosAnimation() { StartSequence(DelayGetNos()); }
+
+engine::Sequence HUDButtonScreen::DelayGetNos() {
+    co_await engine::Wait(0.5f);
+    if (NitroButton* button = nitro.get()) button->GetNosTub();
+}
+
+void HUDButtonScreen::PlayNosAnimation() {
+    if (NitroButton* button = nitro.get()) button->Pulse();
 }

@@ -7,6 +7,8 @@
 #include "engine/Object.h"
 #include "engine/ui/Text.h"
 
+class NitroButton;
+
 class HUDButtonScreen : public engine::Behaviour {
 public:
     static inline engine::Ref<HUDButtonScreen> Instance;
@@ -21,6 +23,12 @@ public:
     void set_Level(const std::string& text);
     void UpdateGameItem();
 
+    // The nitro button: a picked-up tub reaches its tank half a second after the pick-up,
+    // and the hint bar makes it pulse.
+    engine::Ref<NitroButton> nitro;
+    void PlayGetNosAnimation();
+    void PlayNosAnimation();
+
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -30,6 +38,7 @@ public:
     int miliseconds() const { return _miliseconds; }
 
 private:
+    engine::Sequence DelayGetNos();
     int _minutes = 0;
     int _seconds = 0;
     int _miliseconds = 0;
