@@ -233,10 +233,12 @@ private:
     bool LayStraight(Layout& layout, bool longOne) {
         const bool coins = rng_.Chance(0.6f);
         const float lateral = rng_.Chance(0.5f) ? 0.0f : rng_.Sign() * 2.0f;
+        // Now and then a short piece, which the coins do not fit on.
+        const char* piece = longOne ? "Road40" : rng_.Chance(0.3f) ? "Road10" : "Road20";
         return TryLay(layout, [&](TrackBuilder& t) {
-            t.Road(longOne ? "Road40" : "Road20");
+            t.Road(piece);
             MaybeCheckpoint(layout, t, 4.0f);
-            if (coins) CoinRow(t, 8.0f, lateral);
+            if (coins && std::string_view(piece) != "Road10") CoinRow(t, 8.0f, lateral);
         });
     }
 
@@ -380,9 +382,8 @@ MapRecipe RecipeFor(int difficulty) {
     // Hazards: each kind arrives on its own level and has the next two to itself (with the one
     // before it for company); once every kind is known, the levels mix them.
     const auto& kinds = HazardPieces();
-    const int known = std::clamp((r.difficulty - kFirstHazardLevel) / kLevelsPerHazard + 1, 0,
-                                 static_cast<int>(kinds.size()));
-    if (known == 0) return r;
+    if (r.difficulty < kFirstHazardLevel) return r;
+    const int known = std::min((r.difficulty - kFirstHazardLevel) / kLevelsPerHazard + 1, static_cast<int>(kinds.size()));
     const int newest = known - 1;
     const bool allKnown = r.difficulty >= HazardIntroduction(static_cast<int>(kinds.size()) - 1) + kLevelsPerHazard;
     if (!allKnown) {
