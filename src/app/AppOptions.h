@@ -21,6 +21,7 @@ struct AppOptions {
     std::optional<std::string> map;
     bool autopilot = false;
     bool offline = false;
+    std::optional<std::string> ads;       // fill, nofill or fail: what every ad load answers
     std::optional<std::filesystem::path> recordInputs;
     std::optional<std::filesystem::path> replayInputs;
     std::optional<std::filesystem::path> telemetry;

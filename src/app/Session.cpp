@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "app/AdNetworkSetup.h"
 #include "app/LevelRun.h"
 #include "engine/Resources.h"
 #include "engine/InputRecording.h"
@@ -14,6 +15,7 @@
 #include "content/Content.h"
 #include "content/MapEditor.h"
 #include "engine/Input.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -79,6 +81,10 @@ bool GameSession::Start(std::string& error) {
         }
         Clock::SetFixed(*t);
         clockFixed_ = true;
+    } else if (options_.headless) {
+        // Ad pacing reads the wall clock: headless it follows the frames, so runs repeat.
+        Clock::SetFixed(Clock::UtcNow());
+        clockFixed_ = true;
     }
     // Headless runs repeat exactly: a fixed seed unless one is given.
     uint64_t seed = options_.seed ? *options_.seed : (options_.headless ? 1u : std::random_device{}());
@@ -101,7 +107,10 @@ bool GameSession::Start(std::string& error) {
         Engine::afterFixedStepHook = [this] { WriteTelemetry(); };
     }
     Engine::inputHook = [this] { InputStep(); };
+    // Headless runs are silent, but what they would have played is kept (the window installs the speakers).
+    if (options_.headless) AudioDevice::Install(std::make_unique<RecordingAudioDevice>());
     platform::Reachability::SetOffline(options_.offline);
+    InstallAdNetworks(options_);
     content::RegisterContent();
     // The authoring scene takes --map as the number of the map it opens (a new one need not exist).
     const bool authoring = options_.scene == "MapAuthoring";
@@ -150,6 +159,8 @@ bool GameSession::Start(std::string& error) {
         if (!playAtWindow && !options_.frames && !options_.seconds) options_.seconds = 600.0;
     }
     SceneManager::LoadSceneImmediate(first);
+    // The controllers that live through every scene are there even when the run starts elsewhere.
+    content::EnsurePersistentControllers();
     return true;
 }
 

@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
                    "with --scene MapAuthoring, the number N of the map Level<N>.xml to author");
     app.add_flag("--autopilot", o.autopilot, "let the autopilot drive the level");
     app.add_flag("--offline", o.offline, "behave as if the internet were unreachable");
+    app.add_option("--ads", o.ads, "what every ad load answers: fill, nofill or fail (headless default: fill)")
+        ->check(CLI::IsMember({"fill", "nofill", "fail"}));
     app.add_option("--record-inputs", recordInputs, "write the input of every changed frame as JSON lines");
     app.add_option("--replay-inputs", replayInputs, "play back inputs recorded with --record-inputs");
     app.add_option("--telemetry", telemetry, "write one JSON line per physics step");

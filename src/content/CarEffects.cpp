@@ -26,9 +26,9 @@ namespace content {
 
 namespace {
 
-constexpr Color kFlameCore{1.0f, 0.85f, 0.35f, 1.0f};
-constexpr Color kFlameBlue{0.35f, 0.6f, 1.0f, 1.0f};
-constexpr Color kDust{0.62f, 0.56f, 0.48f, 0.55f};
+constexpr Color kFlameCore{1.0f, 0.55f, 0.12f, 1.0f};
+constexpr Color kFlameBlue{0.25f, 0.45f, 1.0f, 1.0f};
+constexpr Color kDust{0.58f, 0.47f, 0.34f, 0.75f};
 constexpr Color kBlast{1.0f, 0.55f, 0.12f, 1.0f};
 constexpr Color kSmoke{0.18f, 0.17f, 0.16f, 0.8f};
 
@@ -39,9 +39,9 @@ ParticleSystem& AddFlame(GameObject& root, Vector3 at) {
     auto* ps = go.AddComponent<ParticleSystem>();
     ps->main.duration = 1.0f;
     ps->main.loop = true;
-    ps->main.startLifetime = {0.35f, 0.6f};
-    ps->main.startSpeed = {7.0f, 11.0f};
-    ps->main.startSize = {0.3f, 0.5f};
+    ps->main.startLifetime = {0.3f, 0.5f};
+    ps->main.startSpeed = {9.0f, 14.0f};
+    ps->main.startSize = {0.18f, 0.32f};
     ps->main.startColor = kFlameCore;
     ps->main.startColor2 = kFlameBlue;
     ps->main.simulationSpace = ParticleSimulationSpace::World;
@@ -50,9 +50,9 @@ ParticleSystem& AddFlame(GameObject& root, Vector3 at) {
     ps->shape.shape = ParticleShape::Cone;
     ps->shape.radius = 0.05f;
     ps->shape.angle = 8.0f;
-    ps->overLifetime.startTint = Color{1, 1, 1, 1};
-    ps->overLifetime.endTint = Color{1.0f, 0.3f, 0.1f, 0.0f};
-    ps->overLifetime.endSizeMultiplier = 0.25f;
+    ps->overLifetime.startTint = Color{0.9f, 0.9f, 0.9f, 0.9f};
+    ps->overLifetime.endTint = Color{1.0f, 0.25f, 0.05f, 0.0f};
+    ps->overLifetime.endSizeMultiplier = 1.8f;
     ps->renderer.blend = ParticleBlend::Additive;
     ps->renderer.softness = 0.8f;
     return *ps;
@@ -67,9 +67,9 @@ ParticleSystem& AddDust(GameObject& root, Vector3 at) {
     ps->main.playOnAwake = false;
     ps->main.startLifetime = {0.8f, 1.5f};
     ps->main.startSpeed = {1.0f, 2.5f};
-    ps->main.startSize = {0.5f, 0.9f};
+    ps->main.startSize = {0.7f, 1.2f};
     ps->main.startColor = kDust;
-    ps->main.startColor2 = Color{0.75f, 0.7f, 0.62f, 0.4f};
+    ps->main.startColor2 = Color{0.72f, 0.62f, 0.48f, 0.6f};
     ps->main.gravityModifier = -0.05f;
     ps->main.simulationSpace = ParticleSimulationSpace::World;
     ps->main.maxParticles = 120;

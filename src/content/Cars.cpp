@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "audio/AudioController.h"
 #include "content/CarEffects.h"
 #include "content/Palette.h"
 #include "content/Primitives.h"
@@ -275,6 +276,7 @@ void BuildCar(GameObject& root, const CarDesign& d) {
         if (car.carSource && *car.carSource == d.source) catalog = car;
     const VehicleSettings settings = TuningFor(d, catalog);
     BuildVehicle(root, settings);
+    root.AddComponent<EngineVoice>();
     BuildBody(root, d, settings);
     BuildLights(root, d, settings);
     BuildWheels(root, d);

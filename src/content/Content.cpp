@@ -1,5 +1,7 @@
 #include "content/Content.h"
 
+#include "ads/AdsController.h"
+#include "audio/AudioController.h"
 #include "content/Cars.h"
 #include "content/HazardPieces.h"
 #include "content/RoadPieces.h"
@@ -22,5 +24,10 @@ void RegisterContent() {
 }
 
 std::string FirstSceneName() { return "SplashScene"; }
+
+void EnsurePersistentControllers() {
+    if (!AdsController::Instance) BuildAdsController();
+    if (!AudioController::Instance) BuildAudioController();
+}
 
 }  // namespace content

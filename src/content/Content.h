@@ -9,5 +9,7 @@ namespace content {
 void RegisterContent();
 // The scene the game starts in.
 std::string FirstSceneName();
+// Builds the scene-surviving controllers the first scene did not (a run started in another scene).
+void EnsurePersistentControllers();
 
 }  // namespace content

@@ -24,15 +24,25 @@ void AddNitroTank(HUDButton& button, HUDButtonScreen* hud) {
     ring->color = Color::white();
     ring->raycastTarget = false;
     gauge->transform().SetSiblingIndex(1);
+    // A dark middle turns the filled disc into a ring round the label.
+    GameObject* hole = CreateUIObject("GaugeHole", &go.transform());
+    hole->GetComponent<RectTransform>()->SetStretch();
+    hole->transform().set_localScale({0.8f, 0.8f, 1.0f});
+    auto* middle = hole->AddComponent<Image>();
+    middle->shape = ImageShape::Ellipse;
+    middle->color = Color{0.05f, 0.12f, 0.2f, 0.85f};
+    middle->raycastTarget = false;
+    hole->transform().SetSiblingIndex(2);
 
     // A glowing disc over the button while the tank is full.
     GameObject* full = CreateUIObject("FullNitro", &go.transform());
     full->GetComponent<RectTransform>()->SetStretch();
     auto* glow = full->AddComponent<Image>();
     glow->shape = ImageShape::Ellipse;
-    glow->color = Color{0.35f, 0.9f, 1.0f, 0.55f};
+    glow->color = Color{0.35f, 0.9f, 1.0f, 0.45f};
     glow->raycastTarget = false;
-    full->transform().SetSiblingIndex(2);
+    full->transform().set_localScale({0.8f, 0.8f, 1.0f});
+    full->transform().SetSiblingIndex(3);
     full->SetActive(false);
 
     auto* tank = go.AddComponent<NitroButton>();

@@ -2,6 +2,9 @@
 
 #include "content/TrackBuilder.h"
 
+#include <iterator>
+#include <string_view>
+
 namespace content {
 
 LevelData ShowcaseLayout() {
@@ -21,6 +24,28 @@ LevelData ShowcaseLayout() {
         .Overlay("Accident", 32, 3.2f);
     t.Road("CurveRight").Overlay("MountainClouds", 5).Overlay("DecorationBase", 25).Overlay("Checkpoint", 40);
     t.Road("Road40").Overlay("Meteor", 5).Overlay("Corridor", 20, -25).CoinRow(24, 3, 3);
+    t.Road("FinishLine");
+    return t.Build();
+}
+
+LevelData HazardFieldLayout(int count) {
+    // Pieces the car drives through or past without stopping, four to a 40 m road.
+    static constexpr const char* kPieces[] = {"LEDChain", "BoostPad",  "Spinner", "Clock",    "LEDLamp",
+                                              "NosTub",   "HitSparks", "Crate",   "FogBank",  "FixItem",
+                                              "RockFall", "NosBar",    "Barrier", "Squirrel", "SurpriseArch",
+                                              "DecorationBase", "CrumblingSign", "MountainClouds", "Meteor",
+                                              "Corridor"};
+    TrackBuilder t;
+    t.Road("StartLine");
+    int placed = 0, kind = 0;
+    while (placed < count) {
+        t.Road("Road40");
+        for (int slot = 0; slot < 4 && placed < count; ++slot, ++placed) {
+            const char* name = kPieces[kind++ % std::size(kPieces)];
+            const float lateral = std::string_view(name) == "Corridor" ? -25.0f : 0.0f;
+            t.Overlay(name, 5.0f + 10.0f * static_cast<float>(slot), lateral);
+        }
+    }
     t.Road("FinishLine");
     return t.Build();
 }

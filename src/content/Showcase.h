@@ -9,4 +9,11 @@ namespace content {
 inline constexpr const char* kShowcaseMap = "Showcase";
 LevelData ShowcaseLayout();
 
+// A long straight lined with `count` hazards and props (boost pads, crates, clocks, tubs,
+// lamps, spinners, fog, rocks and more), for measuring what a busy track costs.
+// Its file is data/Level/HazardField.xml with 200 of them.
+inline constexpr const char* kHazardFieldMap = "HazardField";
+inline constexpr int kHazardFieldCount = 200;
+LevelData HazardFieldLayout(int count);
+
 }  // namespace content

@@ -18,7 +18,6 @@ void Find(Switch& s, const Ref<GameObject>& otherObject, Ref<Other>& otherRef) {
         s.charCtrl = p->template GetComponent<CharacterController>();
     }
     if (GameObject* o = otherObject.get()) otherRef = o->template GetComponent<Other>();
-    if (!s.corridorTr) Debug::LogWarning(s.name() + ": no corridor to move");
 }
 }  // namespace
 
@@ -26,6 +25,9 @@ void SwitchMoveCorridor1::Awake() { Find(*this, switch2, switch2Ref); }
 
 void SwitchMoveCorridor1::OnTriggerEnter(Collider& other) {
     if (isTriggered || !IsWalker(other)) return;
+    // Switches wired after they woke find their parts now.
+    if (!corridorTr || !playerTr || !switch2Ref) Find(*this, switch2, switch2Ref);
+    if (!corridorTr) Debug::LogWarning(name() + ": no corridor to move");
     isTriggered = true;
     if (GameObject* other2 = switch2.get()) other2->SetActive(true);
     if (SwitchMoveCorridor2* s2 = switch2Ref.get()) s2->isTriggered = false;
@@ -41,6 +43,8 @@ void SwitchMoveCorridor2::Awake() { Find(*this, switch1, switch1Ref); }
 
 void SwitchMoveCorridor2::OnTriggerEnter(Collider& other) {
     if (isTriggered || !IsWalker(other)) return;
+    if (!corridorTr || !playerTr || !switch1Ref) Find(*this, switch1, switch1Ref);
+    if (!corridorTr) Debug::LogWarning(name() + ": no corridor to move");
     isTriggered = true;
     if (GameObject* other1 = switch1.get()) other1->SetActive(true);
     if (SwitchMoveCorridor1* s1 = switch1Ref.get()) s1->isTriggered = false;

@@ -1,14 +1,17 @@
 #include "track/HazardLinks.h"
 
+#include "audio/AudioController.h"
+
 namespace {
-void PlaySound(std::string_view name) {
+void PlaySound(std::string_view name, void (AudioController::*play)()) {
     if (HazardAudio::standIn) HazardAudio::standIn(name);
+    if (auto audio = AudioController::Instance) (audio.get()->*play)();
 }
 }  // namespace
 
-void HazardAudio::ItemNitro() { PlaySound("ItemNitro"); }
-void HazardAudio::Breakbox() { PlaySound("Breakbox"); }
-void HazardAudio::ItemClock() { PlaySound("ItemClock"); }
+void HazardAudio::ItemNitro() { PlaySound("ItemNitro", &AudioController::ItemNitro); }
+void HazardAudio::Breakbox() { PlaySound("Breakbox", &AudioController::Breakbox); }
+void HazardAudio::ItemClock() { PlaySound("ItemClock", &AudioController::ItemClock); }
 
 void HazardPanel::TimePickup() {
     if (standIn) standIn();

@@ -28,7 +28,12 @@ Sequence ObjectDestroyer::HideLater() {
     if (GameObject* root = Root.get()) root->SetActive(false);
 }
 
-void ObjectHider::OnEnable() { gameObject().SetActive(false); }
+void ObjectHider::OnEnable() {
+    // Only the first time: whoever shows the object later means it to stay.
+    if (hidOnce_) return;
+    hidOnce_ = true;
+    gameObject().SetActive(false);
+}
 
 void SetActiveAfterTrigger::OnCollisionEnter(const Collision& collision) {
     if (IsPlayer(collision)) Show();

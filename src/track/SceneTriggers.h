@@ -27,6 +27,9 @@ private:
 class ObjectHider : public engine::Behaviour {
 public:
     void OnEnable() override;
+
+private:
+    bool hidOnce_ = false;
 };
 
 class SetActiveAfterTrigger : public engine::Behaviour {

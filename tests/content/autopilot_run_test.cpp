@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentWorld.h"
+#include "ads/AdsController.h"
 #include "engine/Object.h"
 #include "level/FailPlane.h"
 #include "level/FinishPoint.h"
@@ -52,7 +53,11 @@ TEST_P(ShippedLevel, AutopilotReachesTheFinishWithoutACrash) {
         EXPECT_NE(e.message.rfind("Piece not found", 0), 0u) << e.message;
     }
 
-    // The booking happened and the complete popup follows two seconds later.
+    // The level end asks for an interstitial; the game stands still under it, and the complete
+    // popup follows two seconds of game time after the finish.
+    ASSERT_TRUE(AdsController::Instance);
+    EXPECT_TRUE(w.StepUntil([] { return !AdsController::Instance->isAdOnScreen(); }, 10.0f));
+    EXPECT_EQ(AdsController::Instance->interstitialsShown(), 1);
     w.world.Step(2.1f);
     EXPECT_EQ(w.popups, std::vector<popup>{popup::Completed});
     PlayerModel& player = *GameController::Instance->_player;

@@ -9,6 +9,9 @@
 
 #include "ContentWorld.h"
 #include "content/Showcase.h"
+#include "content/TrackBuilder.h"
+#include "driving/CarExplosion.h"
+#include "physics/Rigidbody.h"
 #include "driving/NitroButton.h"
 #include "engine/Paths.h"
 #include "engine/Time.h"
@@ -38,6 +41,13 @@ TEST(Showcase, TheMapFileHoldsTheLayout) {
         std::ofstream(Paths::DataDir() / "Level" / (std::string(content::kShowcaseMap) + ".xml")) << expected;
     }
     EXPECT_EQ(ShowcaseText(), expected) << "regenerate with KESTROVA_WRITE_SHOWCASE=1";
+}
+
+TEST(Showcase, TheHazardFieldFileHoldsItsLayout) {
+    const std::string expected = WriteLevelData(content::HazardFieldLayout(content::kHazardFieldCount));
+    const std::string name = std::string(content::kHazardFieldMap);
+    if (std::getenv("KESTROVA_WRITE_SHOWCASE")) std::ofstream(Paths::DataDir() / "Level" / (name + ".xml")) << expected;
+    EXPECT_EQ(Resources::LoadText("Level/" + name).value_or(""), expected) << "regenerate with KESTROVA_WRITE_SHOWCASE=1";
 }
 
 TEST(Showcase, EveryNewPieceIsOnIt) {
@@ -120,4 +130,28 @@ TEST(Showcase, TheAutopilotFinishesItUsingEveryHazardOnTheWay) {
     for (size_t i = 1; i < run.size(); ++i)
         if (run[i].clock < run[i - 1].clock - 4.0f) ++jumps;
     EXPECT_EQ(jumps, 1);
+}
+
+TEST(Showcase, AnAccidentBlowsTheCarUpAndEndsTheRun) {
+    ContentWorld w;
+    content::TrackBuilder t;
+    t.Road("StartLine").Road("Road40").Road("Road40").Overlay("Accident", 20).Road("Road40").Road("FinishLine");
+    Resources::SetTextOverride("Level/Level3", WriteLevelData(t.Build()));
+    LevelController& level = w.Play(1);
+    // Straight at the barrels, flat out.
+    Engine::inputHook = [] { InputWriter::State().vertical = 1.0f; };
+    float highest = 0.0f;
+    const bool ended = w.StepUntil(
+        [&] {
+            if (VehicleController* car = w.Car()) highest = std::max(highest, car->rigidbody()->velocity().y);
+            return level.state() == LevelState::Failed;
+        },
+        20.0f);
+    ASSERT_TRUE(ended) << LevelStateName(level.state());
+    ASSERT_TRUE(level.car);
+    auto* blast = level.car->GetComponent<CarExplosion>();
+    ASSERT_NE(blast, nullptr);
+    EXPECT_EQ(blast->blastCount(), 1);
+    EXPECT_GT(highest, 4.0f) << "the blast threw the car upwards";
+    EXPECT_EQ(level.lastFailType(), FAIL_TYPE::OUT_OF_ROAD);
 }

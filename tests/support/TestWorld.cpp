@@ -6,11 +6,16 @@
 
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
+#include "platform/AdNetwork.h"
+#include "platform/MainThread.h"
 
 namespace testing_support {
 
 TestWorld::TestWorld() : saveDir_(std::make_unique<TempDir>()) {
     engine::Engine::Reset();
+    platform::MainThreadDispatcher::Clear();
+    // Ad networks keep their loads and shows across engine resets; every world starts with fresh ones.
+    platform::AdNetworks::Reset();
     engine::Paths::SetSaveDir(saveDir_->path());
     engine::Prefs::OpenInMemory();
 }
@@ -19,15 +24,20 @@ const std::filesystem::path& TestWorld::saveDir() const { return saveDir_->path(
 
 TestWorld::~TestWorld() {
     engine::Engine::Reset();
+    platform::MainThreadDispatcher::Clear();
     engine::Prefs::Close();
 }
 
 void TestWorld::Load(const std::string& sceneName) { engine::SceneManager::LoadSceneImmediate(sceneName); }
 
-void TestWorld::Frame(float dt) { engine::Engine::Tick(dt); }
+// As the game's session does: answers of services on other threads reach the game between frames.
+void TestWorld::Frame(float dt) {
+    platform::MainThreadDispatcher::Drain();
+    engine::Engine::Tick(dt);
+}
 
 void TestWorld::Frames(int count, float dt) {
-    for (int i = 0; i < count; ++i) engine::Engine::Tick(dt);
+    for (int i = 0; i < count; ++i) Frame(dt);
 }
 
 void TestWorld::Step(float seconds, float dt) {

@@ -29,6 +29,7 @@ public:
 
     // Loads a registered scene now.
     void Load(const std::string& sceneName);
+    // One frame as the game runs it: posted service answers first, then the engine's tick.
     void Frame(float dt = kFrame);
     void Frames(int count, float dt = kFrame);
     // Runs whole frames until at least `seconds` of real time have passed.
