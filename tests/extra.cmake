@@ -45,3 +45,20 @@ if(TARGET kestrova-map AND TARGET kestrova)
             -DWORK=${CMAKE_BINARY_DIR}/test-saves/authoring -P ${CMAKE_CURRENT_SOURCE_DIR}/app/authoring.cmake)
   set_tests_properties(app.map_authoring_replay PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endif()
+
+if(TARGET kestrova-map)
+  find_program(KESTROVA_MCS mcs)
+  find_program(KESTROVA_MONO mono)
+  if(KESTROVA_MCS AND KESTROVA_MONO)
+    add_test(NAME level.map_interop
+      COMMAND ${CMAKE_COMMAND} -DMCS=${KESTROVA_MCS} -DMONO=${KESTROVA_MONO} -DMAP_TOOL=$<TARGET_FILE:kestrova-map>
+              -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/interop/MapInterop.cs -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures/maps
+              -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${CMAKE_CURRENT_BINARY_DIR}/map_interop
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/interop/map_interop.cmake)
+    set_tests_properties(level.map_interop PROPERTIES LABELS level)
+  else()
+    add_test(NAME level.map_interop
+      COMMAND ${CMAKE_COMMAND} -E echo "SKIPPED: mcs and mono are needed for the map interop test")
+    set_tests_properties(level.map_interop PROPERTIES LABELS level SKIP_REGULAR_EXPRESSION "SKIPPED:")
+  endif()
+endif()

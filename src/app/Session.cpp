@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <chrono>
 #include <algorithm>
 #include <cstdio>
@@ -140,22 +141,25 @@ bool GameSession::Start(std::string& error) {
         options_.remoteConfig, std::chrono::milliseconds(static_cast<long>(options_.remoteConfigTimeout * 1000.0))));
     InstallAdNetworks(options_);
     content::RegisterContent();
+    // The authoring scene takes --map as the number of the map it opens (a new one need not exist).
+    const bool authoring = options_.scene == "MapAuthoring";
+    if (authoring && options_.map) {
+        const std::string& text = *options_.map;
+        int number = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (ec != std::errc() || end != text.data() + text.size() || number < 1 || number > 100000) {
+            error = fmt::format("--map: '{}' is not a map number from 1 to 100000", text);
+            return false;
+        }
+        content::SetAuthoringMap(number);
+    }
     std::string first = options_.scene;
     if (first.empty()) first = content::FirstSceneName();
     if (!SceneManager::Exists(first)) {
         error = fmt::format("--scene: there is no scene named '{}'", first);
         return false;
     }
-    if (options_.map && first == "MapAuthoring") {
-        // The authoring scene edits a numbered map, Level<N>.xml.
-        const std::string& n = *options_.map;
-        const bool number = !n.empty() && n.size() <= 6 && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!number || std::stoi(n) < 1) {
-            error = fmt::format("--map: the authoring scene takes a map number from 1, not '{}'", n);
-            return false;
-        }
-        content::SetAuthoringMap(std::stoi(n));
-    } else if (options_.map) {
+    if (options_.map && !authoring) {
         // The chosen level is played on another map: its own map's name reads that map's text.
         std::optional<std::string> text = Resources::LoadText("Level/" + *options_.map);
         if (!text) {

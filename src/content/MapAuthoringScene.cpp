@@ -97,6 +97,13 @@ GameObject& BuildEditorCanvas(MapEditor& editor, GenMapController& controller) {
     AddLabel(*canvasObject, "Keys", {0.5f, 0}, {140, 50}, {1520, 50}, 24, TextAnchor::MiddleLeft).text =
         "Q/E piece   Enter place   arrows move (Shift: 1 m)   R turn (Shift: 15\xC2\xB0)   Tab select   X delete   "
         "Z undo   Y redo   F5 save   F9 load   T test drive   Esc edit";
+    // The test drive's own line: the run clock, then the finish or the crash.
+    GameObject* drive = CreateUIObject("DriveCanvas", nullptr);
+    drive->AddComponent<Canvas>()->sortingOrder = 20;
+    AddPanel(*drive, "DrivePanel", {0.5f, 1}, {0, -150}, {900, 70});
+    editor.driveText = &AddLabel(*drive, "DriveClock", {0.5f, 1}, {0, -150}, {880, 60}, 34, TextAnchor::MiddleCenter);
+    drive->SetActive(false);
+    editor.driveCanvas = drive;
     return *canvasObject;
 }
 
@@ -145,6 +152,10 @@ void BuildMapAuthoringScene(Scene&) {
     sun->AddComponent<Light>()->intensity = 1.1f;
 
     GameObject& hud = BuildLevelHud(rig);
+    // The level's clock and number belong to a level session; the drive shows its own clock.
+    for (Transform* child : hud.transform().children())
+        if (child->gameObject().name() == "TimePanel" || child->gameObject().name() == "LevelLabel")
+            child->gameObject().SetActive(false);
 
     GameObject* controllerObject = GameObject::Create("GenMapController");
     GameObject* container = GameObject::Create("LevelContainer", &controllerObject->transform());

@@ -223,7 +223,9 @@ MapReport CheckMap(const LevelData& map) {
     for (size_t i = 0; i < map.Pieces.size(); ++i) {
         const PieceData& p = map.Pieces[i];
         const PieceShape* shape = p.name ? FindPieceShape(*p.name) : nullptr;
-        if (!shape || shape->kind != PieceKind::Overlay || !Finite(p.position)) continue;
+        // Scenery and props may stand beside the track; what the car must meet stands on it.
+        if (!shape || !Finite(p.position)) continue;
+        if (shape->name != "Coin" && shape->name != "Checkpoint" && shape->name != "Obstacle") continue;
         float nearest = std::numeric_limits<float>::max();
         for (const RoadCandidate& c : road)
             for (float d = 0.0f; d <= c.shape->length; d += 0.5f) {

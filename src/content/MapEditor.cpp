@@ -265,6 +265,7 @@ void MapEditor::StartDrive() {
     beforeDrive_ = controller->CollectLayout();
     mode_ = Mode::Drive;
     if (editorCanvas) editorCanvas->SetActive(false);
+    if (driveCanvas) driveCanvas->SetActive(true);
     if (cursorMarker) cursorMarker->SetActive(false);
     if (selectionMarker) selectionMarker->SetActive(false);
     controller->timeLevel = 0.0f;
@@ -284,6 +285,7 @@ void MapEditor::BackToEditing() {
     if (rig) rig->set_enabled(false);
     mode_ = Mode::Edit;
     if (editorCanvas) editorCanvas->SetActive(true);
+    if (driveCanvas) driveCanvas->SetActive(false);
     SetStatus(result.empty() ? "Back to editing" : "Back to editing. " + result);
 }
 
@@ -324,6 +326,10 @@ void MapEditor::RefreshUi() {
     for (size_t i = 0; i < paletteImages.size(); ++i)
         if (paletteImages[i]) paletteImages[i]->color = static_cast<int>(i) == current_ ? kPaletteCurrent : kPaletteIdle;
     if (statusText) statusText->text = status_;
+    if (driveText && mode_ == Mode::Drive) {
+        const std::string outcome = controller->finished() || controller->crashed() ? controller->status() : "Test drive";
+        driveText->text = fmt::format("{:.2f} s   {}   (Esc: back to editing)", controller->timeLevel, outcome);
+    }
     if (cursorText) {
         const Transform* piece = Piece(selected_);
         cursorText->text = fmt::format("{}  |  cursor {:.0f}, {:.0f}  {:.0f} deg  |  {}  |  {} pieces",

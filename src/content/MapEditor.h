@@ -44,6 +44,9 @@ public:
     engine::Ref<engine::Camera> camera;
     engine::Ref<engine::VehicleCamera> rig;
     engine::Ref<engine::GameObject> editorCanvas;
+    // Shown during a test drive: the run clock and what became of the drive.
+    engine::Ref<engine::GameObject> driveCanvas;
+    engine::Ref<engine::Text> driveText;
     engine::Ref<engine::Text> statusText;
     engine::Ref<engine::Text> cursorText;
     engine::Ref<engine::GameObject> cursorMarker;

@@ -103,6 +103,50 @@ bool TryLay(Layout& layout, const Stretch& stretch) {
     return true;
 }
 
+// Where each hazard and prop stands on the straight it is laid on.
+struct HazardPlacement {
+    const char* piece;
+    float distance;
+    float lateral = 0.0f;
+    bool sideways = false;   // on either side of the centre line, by chance
+    bool coins = false;      // a few coins after it, so the line through it pays
+    bool roadPiece = false;  // a moving road piece (elevator, ferry) instead of an overlay
+};
+
+// In the order the levels bring them in, one kind at a time.
+constexpr HazardPlacement kPlacements[] = {
+    {"BoostPad", 14.0f, 0.0f, false, true},
+    {"Crate", 18.0f, 0.0f, false, true},
+    {"Clock", 22.0f},
+    {"Barrier", 18.0f},
+    {"NosTub", 16.0f, 0.0f, false, true},
+    {"RockFall", 14.0f},
+    {"Gate", 36.0f},
+    {"Elevator", 0.0f, 0.0f, false, false, true},
+    {"Accident", 26.0f, 3.2f, true},
+    {"Ferry", 0.0f, 0.0f, false, false, true},
+    {"FixItem", 24.0f},
+    {"Squirrel", 10.0f},
+    {"CrumblingSign", 16.0f},
+    {"SurpriseArch", 22.0f},
+    {"Spinner", 20.0f},
+    {"LEDLamp", 10.0f},
+    {"LEDChain", 20.0f},
+    {"NosBar", 6.0f},
+    {"HitSparks", 14.0f},
+    {"FogBank", 8.0f},
+    {"MountainClouds", 6.0f},
+    {"DecorationBase", 25.0f},
+    {"Meteor", 6.0f},
+    {"Corridor", 20.0f, -25.0f},
+};
+
+const HazardPlacement* PlacementOf(const std::string& piece) {
+    for (const HazardPlacement& p : kPlacements)
+        if (piece == p.piece) return &p;
+    return nullptr;
+}
+
 // The features a map is built around, spread evenly along its road.
 enum class Feature { Turn, Jump, Obstacle, Slalom, Hazard };
 
@@ -189,10 +233,12 @@ private:
     bool LayStraight(Layout& layout, bool longOne) {
         const bool coins = rng_.Chance(0.6f);
         const float lateral = rng_.Chance(0.5f) ? 0.0f : rng_.Sign() * 2.0f;
+        // Now and then a short piece, which the coins do not fit on.
+        const char* piece = longOne ? "Road40" : rng_.Chance(0.3f) ? "Road10" : "Road20";
         return TryLay(layout, [&](TrackBuilder& t) {
-            t.Road(longOne ? "Road40" : "Road20");
+            t.Road(piece);
             MaybeCheckpoint(layout, t, 4.0f);
-            if (coins) CoinRow(t, 8.0f, lateral);
+            if (coins && std::string_view(piece) != "Road10") CoinRow(t, 8.0f, lateral);
         });
     }
 
@@ -284,10 +330,21 @@ private:
     }
 
     Stretch HazardStretch(Layout& layout, const std::string& piece, float side) {
-        return [&layout, this, piece, side](TrackBuilder& t) {
+        const HazardPlacement* place = PlacementOf(piece);
+        return [&layout, this, place, piece, side](TrackBuilder& t) {
+            if (!place) throw std::invalid_argument("no placement for " + piece);
+            if (place->roadPiece) {
+                // A moving piece: a short approach, the piece, then room to drive away.
+                t.Road("Road20");
+                MaybeCheckpoint(layout, t, 4.0f);
+                t.Road(piece).Road("Road40");
+                CoinRow(t, 12.0f);
+                return;
+            }
             t.Road("Road40");
             MaybeCheckpoint(layout, t, 4.0f);
-            t.Overlay(piece, 20.0f, 0.0f * side);
+            t.Overlay(piece, place->distance, place->sideways ? side * place->lateral : place->lateral);
+            if (place->coins) t.CoinRow(place->distance + 6.0f, 3, 3.0f);
         };
     }
 
@@ -298,9 +355,15 @@ private:
 }  // namespace
 
 const std::vector<std::string>& HazardPieces() {
-    static const std::vector<std::string> pieces;
+    static const std::vector<std::string> pieces = [] {
+        std::vector<std::string> out;
+        for (const HazardPlacement& p : kPlacements) out.emplace_back(p.piece);
+        return out;
+    }();
     return pieces;
 }
+
+int HazardIntroduction(int index) { return kFirstHazardLevel + index * kLevelsPerHazard; }
 
 MapRecipe RecipeFor(int difficulty) {
     MapRecipe r;
@@ -308,13 +371,37 @@ MapRecipe RecipeFor(int difficulty) {
     const float t = static_cast<float>(r.difficulty - 1) / 102.0f;
     r.length = 500.0f + 700.0f * t;
     r.curveShare = 0.2f + 0.3f * t;
-    r.turns = 2 + static_cast<int>(std::lround(9.0f * t));
+    r.turns = 2 + static_cast<int>(std::lround(8.0f * t));
     r.sBendShare = r.difficulty < 12 ? 0.0f : std::min(0.5f, 0.1f + 0.5f * t);
     r.jumps = 1 + static_cast<int>(std::lround(3.0f * t));
-    r.obstacles = 1 + static_cast<int>(std::lround(5.0f * t));
+    r.obstacles = 1 + static_cast<int>(std::lround(4.0f * t));
     r.openingObstacle = r.difficulty >= 5;
     r.slaloms = r.difficulty >= 30;
     r.checkpointEvery = 300.0f - 100.0f * t;
+
+    // Hazards: each kind arrives on its own level and has the next two to itself (with the one
+    // before it for company); once every kind is known, the levels mix them.
+    const auto& kinds = HazardPieces();
+    if (r.difficulty < kFirstHazardLevel) return r;
+    const int known = std::min((r.difficulty - kFirstHazardLevel) / kLevelsPerHazard + 1, static_cast<int>(kinds.size()));
+    const int newest = known - 1;
+    const bool allKnown = r.difficulty >= HazardIntroduction(static_cast<int>(kinds.size()) - 1) + kLevelsPerHazard;
+    if (!allKnown) {
+        const bool introduction = r.difficulty == HazardIntroduction(newest);
+        r.hazards.push_back({kinds[static_cast<size_t>(newest)], introduction ? 2 : 3});
+        if (!introduction && newest > 0) r.hazards.push_back({kinds[static_cast<size_t>(newest - 1)], 1});
+        return r;
+    }
+    // Mixed: a spread of kinds that shifts from level to level, more of them as the levels rise.
+    const int count = 4 + (r.difficulty - HazardIntroduction(static_cast<int>(kinds.size()) - 1)) / 10;
+    for (int i = 0; i < count; ++i) {
+        const size_t k = static_cast<size_t>((r.difficulty * 7 + i * 5) % static_cast<int>(kinds.size()));
+        auto same = std::find_if(r.hazards.begin(), r.hazards.end(), [&](const MapRecipe::Use& u) { return u.piece == kinds[k]; });
+        if (same != r.hazards.end())
+            same->count += 1;
+        else
+            r.hazards.push_back({kinds[k], 1});
+    }
     return r;
 }
 

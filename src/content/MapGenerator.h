@@ -45,5 +45,10 @@ LevelData GenerateMap(std::uint64_t seed, const MapRecipe& recipe);
 
 // The hazard and prop pieces the generator knows how to place, in the order levels meet them.
 const std::vector<std::string>& HazardPieces();
+// The first level to use hazard kind `index` of HazardPieces(); the kinds come one every
+// kLevelsPerHazard levels from kFirstHazardLevel on.
+inline constexpr int kFirstHazardLevel = 8;
+inline constexpr int kLevelsPerHazard = 3;
+int HazardIntroduction(int index);
 
 }  // namespace content

@@ -199,8 +199,9 @@ void GhostRun::BuildGhost() {
         part->transform().set_localRotation(t.rotation());
         part->transform().set_localScale(t.lossyScale());
         Material m = r->material;
-        m.color = Color{m.color.r * kTint.r, m.color.g * kTint.g, m.color.b * kTint.b, kTint.a};
-        m.emission = Color{m.emission.r * 0.5f, m.emission.g * 0.5f, m.emission.b * 0.5f, 1.0f};
+        // Half the car's own colour, half a pale blue, with a faint glow of its own.
+        m.color = Color{(m.color.r + kTint.r) * 0.5f, (m.color.g + kTint.g) * 0.5f, (m.color.b + kTint.b) * 0.5f, kTint.a};
+        m.emission = Color{0.12f, 0.25f, 0.4f, 1.0f};
         m.transparent = true;
         auto* copy = part->AddComponent<MeshRenderer>(r->mesh, m);
         copy->castShadows = false;

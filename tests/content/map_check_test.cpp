@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "content/Content.h"
 #include "content/MapCheck.h"
@@ -79,4 +81,26 @@ TEST(MapGenerator, MapsAreCleanRepeatableAndHarderAsTheLevelRises) {
     EXPECT_GT(hard.jumps, easy.jumps);
     EXPECT_GT(hard.pieces["Obstacle"], easy.pieces["Obstacle"]);
     EXPECT_NE(WriteLevelData(GenerateMap(1, RecipeFor(50))), WriteLevelData(GenerateMap(2, RecipeFor(50))));
+}
+
+TEST(MapCheck, TheLevelsUseEveryPieceAndMeetTheHazardsOneKindAtATime) {
+    RegisterContent();
+    std::map<std::string, int> firstUse;
+    std::map<int, std::set<std::string>> hazardsOf;
+    const auto& hazards = HazardPieces();
+    for (int level = 1; level <= 103; ++level)
+        for (const PieceData& p : ShippedMap(level).Pieces) {
+            firstUse.emplace(*p.name, level);
+            if (std::find(hazards.begin(), hazards.end(), *p.name) != hazards.end()) hazardsOf[level].insert(*p.name);
+        }
+    for (const PieceShape& s : PieceShapes()) EXPECT_TRUE(firstUse.count(std::string(s.name))) << s.name;
+    for (size_t k = 0; k < hazards.size(); ++k) {
+        SCOPED_TRACE(hazards[k]);
+        // Each kind arrives on its own level, on its own, in the order of the list.
+        const int level = HazardIntroduction(static_cast<int>(k));
+        EXPECT_EQ(firstUse[hazards[k]], level);
+        EXPECT_EQ(hazardsOf[level], std::set<std::string>{hazards[k]});
+    }
+    // Later levels mix several kinds.
+    EXPECT_GE(hazardsOf[103].size(), 3u);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -120,4 +121,16 @@ TEST(MapWriter, AFolderThatCannotBeWrittenLeavesThePreviousMap) {
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_EQ(Read(notAFolder), "previous");
+}
+
+// The committed map the platform's serialiser is tried on (tests/interop/map_interop.cmake) is
+// exactly what our writer writes.
+TEST(MapWriter, TheInteropFixtureIsOurWritersOutput) {
+    LevelData d;
+    d.Pieces = {Piece("Road20", {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()}),
+                Piece("Coin", {0.1f, -0.0f, 1e20f})};
+    const std::filesystem::path fixture = testing_support::FixturesDir() / "maps" / "nonfinite.xml";
+    if (std::getenv("KESTROVA_WRITE_FIXTURES")) std::ofstream(fixture, std::ios::binary) << WriteLevelData(d);
+    EXPECT_EQ(Read(fixture), WriteLevelData(d)) << "regenerate with KESTROVA_WRITE_FIXTURES=1";
 }
