@@ -159,7 +159,9 @@ TrackMap MapTrack(const std::vector<engine::Bounds>& track, Vector3 lo, Vector3 
         int i1 = std::min(m.nx - 1, static_cast<int>(std::ceil((b.center.x + b.extents.x - m.x0) / m.cell)));
         int j0 = std::max(0, static_cast<int>(std::floor((b.center.z - b.extents.z - m.z0) / m.cell)));
         int j1 = std::min(m.nz - 1, static_cast<int>(std::ceil((b.center.z + b.extents.z - m.z0) / m.cell)));
-        float under = b.center.y - b.extents.y;
+        // The pillars' feet, 30 m under a deck: pieces without pillars of their own stand on
+        // the same ground as those with.
+        float under = b.center.y + b.extents.y - 30.5f;
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
                 size_t k = static_cast<size_t>(j * m.nx + i);

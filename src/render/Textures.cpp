@@ -67,7 +67,7 @@ Texel Paint(Surface s, float u, float v, int x, int y) {
             return Grey(paint * (1.0f - worn) + 0.32f * worn);
         }
         case Surface::Kerb: {
-            bool white = (static_cast<int>(std::floor(v * 4.0f)) & 1) != 0;
+            bool white = (static_cast<int>(std::floor(u * 4.0f)) & 1) != 0;
             float grain = 0.9f + 0.1f * Random01(x, y, 9);
             return {grain, grain, grain, white ? 0.0f : 1.0f};
         }

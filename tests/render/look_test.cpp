@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "content/Cars.h"
 #include "engine/Object.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
@@ -153,6 +154,40 @@ TEST_F(LookTest, StaticPiecesStayInTheGridAndMovingOnesMove) {
     EXPECT_GT(rightNow.g, rightNow.b) << "the box is drawn where it went";
 }
 
+// Three cars of the catalog built for a turntable, side by side, seen from behind and above as
+// the chase camera sees them: each shows its own paint, and the tyres show beside the body.
+TEST_F(LookTest, CatalogCarsLookDifferentAndShowTheirWheelsFromBehind) {
+    Sun({45, -30, 0});
+    RenderSettings::ambientLight = Color(0.5f, 0.52f, 0.58f);
+    const char* cars[] = {"The_Comet", "Rampage_Trigger", "Truck GT"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* root = GameObject::Create(cars[i]);
+        root->transform().set_position({(static_cast<float>(i) - 1.0f) * 3.4f, 0, 0});
+        ASSERT_TRUE(content::BuildCarLook(*root, cars[i])) << cars[i];
+    }
+    EXPECT_FALSE(content::BuildCarLook(*GameObject::Create("Nobody"), "No_Such_Car"));
+    Camera* cam = AddCamera({0, 3.2f, -9.5f}, Quaternion::Euler(12, 0, 0));
+    render::Pixels frame = Draw();
+    Save(frame, "three-cars");
+    // The middle of each car's back: red, lime and blue paint.
+    Rgb comet = At(frame, *cam, {-3.4f, 0.9f, -1.9f});
+    Rgb buggy = At(frame, *cam, {0.0f, 0.8f, -1.7f});
+    Rgb truck = At(frame, *cam, {3.4f, 1.9f, -2.4f});
+    EXPECT_GT(comet.r, comet.g + 60) << "The Comet is red";
+    EXPECT_GT(buggy.g, buggy.b + 60) << "Rampage Trigger is lime";
+    EXPECT_GT(truck.b, truck.r) << "Truck GT's box and stripes";
+    // Beside the body, at axle height, the dark tyre of the rear wheel.
+    auto tuning = content::CarTuning("The_Comet");
+    ASSERT_TRUE(tuning);
+    Vector3 wheel = tuning->wheels[0].position;
+    for (const auto& w : tuning->wheels)
+        if (w.position.x < 0 && w.position.z < 0) wheel = w.position;
+    Vector3 tyreAt = Vector3(-3.4f, 0, 0) + wheel +
+                     Vector3(-0.1f, -tuning->suspensionDistance * 0.5f - tuning->wheelRadius * 0.8f, 0);
+    Rgb tyre = At(frame, *cam, tyreAt);
+    EXPECT_LT(Brightness(tyre), 150) << "the rear tyre shows from behind";
+}
+
 TEST(StaticWorldTest, AQueryCopiesOnlyTheCellsInView) {
     render::StaticWorld world;
     auto box = Mesh::Box({2, 2, 2});
@@ -193,7 +228,8 @@ TEST_F(LookTest, ASceneLoadsBehindBlackAndFadesInOnceTheCarIsPlaced) {
     RenderSettings::focus = &car->transform();
     float fadeBefore = 1.0f;
     for (int i = 0; i < 40; ++i) {
-        Draw();
+        render::Pixels frame = Draw();
+        if (i == 10) Save(frame, "fade-in");
         EXPECT_LE(renderer().fade(), fadeBefore);
         fadeBefore = renderer().fade();
     }
