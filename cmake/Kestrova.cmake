@@ -1,7 +1,9 @@
 # Shared build settings and helpers for every Kestrova target.
 
 add_library(kestrova_options INTERFACE)
-target_compile_options(kestrova_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+# -Wshadow=local is GCC's; clang (the fuzz build) knows only the plain -Wshadow.
+target_compile_options(kestrova_options INTERFACE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+  -Wno-unused-parameter)
 if(KESTROVA_WERROR)
   target_compile_options(kestrova_options INTERFACE -Werror)
 endif()

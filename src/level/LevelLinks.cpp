@@ -136,7 +136,9 @@ void AdsLink::CompleteReward(bool isDone) {
     auto copy = Listeners().list;
     for (auto& [id, listener] : copy) {
         const auto& live = Listeners().list;
-        if (std::any_of(live.begin(), live.end(), [id](const auto& entry) { return entry.first == id; })) listener(isDone);
+        // Captured by a copy of its own: clang before 16 cannot capture a structured binding.
+        if (std::any_of(live.begin(), live.end(), [key = id](const auto& entry) { return entry.first == key; }))
+            listener(isDone);
     }
 }
 

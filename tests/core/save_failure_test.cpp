@@ -23,9 +23,11 @@
 
 #include "CoreWorld.h"
 #include "content/SaveNoticeCanvas.h"
+#include "core/RecordSave.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
+#include "ui/PopupSupport.h"
 #include "ui/SaveNotice.h"
 
 using namespace core_test;
@@ -123,6 +125,28 @@ TEST_F(SaveFailure, AReadOnlyStoreIsToldOnceAndTheNextSaveThatGetsThroughStoresE
     EXPECT_TRUE(boot.SaveRecord());
     EXPECT_EQ(StoredRecord(), *boot._player);
     EXPECT_EQ(StoredRecord().currentGold, 250);
+}
+
+TEST_F(SaveFailure, TheMenusSavesTellARefusedSaveToo) {
+    FileStore store;
+    StoreRecord(Progress(100));
+    GameController& boot = w.Boot();
+    engine::Prefs::OpenReadOnly(store.dir.path());
+    boot._player->currentGold = 300;
+
+    const std::vector<std::pair<const char*, std::function<void()>>> sites{
+        {"garage", [] { EXPECT_FALSE(SavePlayerRecord()); }},
+        {"popups", [] { popup_support::SaveRecord(); }},
+    };
+    for (const auto& [site, save] : sites) {
+        w.log.Clear();
+        w.world.Step(SaveNotice::kShowSeconds + 0.1f);
+        ASSERT_FALSE(notice().shown()) << site;
+        save();
+        EXPECT_EQ(Errors(w.log).size(), 1u) << site;
+        EXPECT_TRUE(notice().shown()) << site;
+        EXPECT_EQ(StoredRecord().currentGold, 100) << site;
+    }
 }
 
 TEST_F(SaveFailure, ASaveUnderAWriteLockHeldPastTheBusyTimeoutFailsAndKeepsTheStoredRecord) {
