@@ -154,7 +154,8 @@ void BuildGarageScene(Scene&) {
     // splash this copy removes itself.
     BuildBootObject();
     RenderSettings::ambientLight = Color{0.5f, 0.52f, 0.6f, 1.0f};
-    RenderSettings::skyTop = kWall;
+    // No sky: the showroom's walls close the view, and the camera clears to their colour.
+    RenderSettings::skyTop = Color{kWall.r, kWall.g, kWall.b, 0.0f};
     RenderSettings::skyHorizon = kWall;
     RenderSettings::fog = false;
 

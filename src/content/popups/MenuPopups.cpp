@@ -51,7 +51,7 @@ GameObject& AddStretchGroup(GameObject& parent, const char* name) {
 
 // ---- Level selection ----
 
-constexpr Vector2 kCellSize{190, 190};
+constexpr Vector2 kCellSize{180, 180};
 
 // One level: its number, its stars, a lock when it is locked, the marker when it is current.
 void BuildLevelCell(GameObject& root) {
@@ -98,16 +98,16 @@ void BuildSelectLevel(GameObject& root) {
 
     // The grid of the tab, four by two, with the tab arrows at its sides.
     GameObject* grid = CreateUIObject("Levels", &window.transform());
-    grid->GetComponent<RectTransform>()->SetFixed({0.5f, 0.5f}, {880, 420}, {-330, 90});
+    grid->GetComponent<RectTransform>()->SetFixed({0.5f, 0.5f}, {800, 400}, {-310, 90});
     behaviour->Levels = &grid->transform();
-    behaviour->cellOrigin = {-330, 105};
-    behaviour->cellStep = {220, -215};
+    behaviour->cellOrigin = {-300, 100};
+    behaviour->cellStep = {200, -200};
     behaviour->cellsPerRow = 4;
-    Button& back = AddIconButton(window, "PrevTab", "arrow_left", "", {-840 + 70, 90}, kRoundButton, kBlue);
+    Button& back = AddIconButton(window, "PrevTab", "arrow_left", "", {-775, 90}, kRoundButton, kBlue);
     BindCall<pupSelectLevel>(back, behaviour, [](pupSelectLevel& p) { p.PreNextTab(-1); });
-    Button& forward = AddIconButton(window, "NextTab", "arrow_right", "", {110, 90}, kRoundButton, kBlue);
+    Button& forward = AddIconButton(window, "NextTab", "arrow_right", "", {155, 90}, kRoundButton, kBlue);
     BindCall<pupSelectLevel>(forward, behaviour, [](pupSelectLevel& p) { p.PreNextTab(1); });
-    behaviour->TabLabel = &AddLabel(window, "TabLabel", "1 / 13", 40, {-330, -160}, {300, 60}, kDim);
+    behaviour->TabLabel = &AddLabel(window, "TabLabel", "1 / 13", 40, {-310, -150}, {300, 60}, kDim);
 
     // The chosen level: thumbnail, number, times.
     GameObject& info = AddFramedPanel(window, "Info", {560, 560}, {520, 60}, kInset, Color{1, 1, 1, 0.15f}, 3.0f);
@@ -161,10 +161,10 @@ constexpr std::array<DayReward, 7> kDailySchedule{{
 
 void BuildDailyReward(GameObject& root) {
     auto* behaviour = root.AddComponent<pupDailyReward>();
-    GameObject& window = BuildWindow(root, {1700, 720}, "DAILY REWARD");
+    GameObject& window = BuildWindow(root, {1700, 560}, "DAILY REWARD");
     for (size_t i = 0; i < kDailySchedule.size(); ++i) {
         const DayReward& r = kDailySchedule[i];
-        const Vector2 at{-690.0f + 230.0f * static_cast<float>(i), 40};
+        const Vector2 at{-690.0f + 230.0f * static_cast<float>(i), -10};
         GameObject* cell = CreateUIObject("Day" + std::to_string(r.day), &window.transform());
         cell->GetComponent<RectTransform>()->SetFixed({0.5f, 0.5f}, {210, 330}, at);
         auto* item = cell->AddComponent<DailyRewardItem>();
@@ -191,7 +191,7 @@ void BuildDailyReward(GameObject& root) {
         AddLabel(*cell, "Day", "DAY " + std::to_string(r.day), 38, {0, 120}, {200, 60}, kDim);
         item->txtNumber = &AddLabel(*cell, "TxtNumber", std::to_string(r.number), 44, {0, -60}, {200, 60}, kGold);
     }
-    Button& close = AddIconButton(window, "CloseButton", "close", "", {790, 300}, {110, 110}, kRed);
+    Button& close = AddIconButton(window, "CloseButton", "close", "", {790, 220}, {110, 110}, kRed);
     Bind(close, behaviour, &pupDailyReward::OnClose);
 }
 
