@@ -12,8 +12,9 @@ using namespace engine;
 namespace content {
 
 namespace {
-// Above the HUD, the popups and the ad overlay: the player must see it whatever is open.
-constexpr int kSortingOrder = 1000;
+// Above the HUD, the popups and even a full-screen advertisement (the demo network draws at
+// 30000): the player must see it whatever is open. It only tells, so it blocks no button.
+constexpr int kSortingOrder = 31000;
 }  // namespace
 
 GameObject* BuildSaveNotice() {
