@@ -214,6 +214,10 @@ void GhostRun::BuildGhost() {
 }
 
 void GhostRun::Record(float clock, const Transform& car) {
+    // A clock pick-up winds the run clock back: the track follows the clock, so the poses
+    // after the new time are driven again.
+    const size_t upTo = static_cast<size_t>(std::max(clock, 0.0f) / GhostTrack::kInterval) + 1;
+    if (recording_.poses.size() > upTo) recording_.poses.resize(upTo);
     // One pose per tenth of a second of the run clock; a frame that skips a sample repeats it.
     while (static_cast<float>(recording_.poses.size()) * GhostTrack::kInterval <= clock + 1e-4f)
         recording_.poses.push_back({car.position(), car.rotation()});

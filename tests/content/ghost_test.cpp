@@ -152,3 +152,18 @@ TEST(GhostRun, TheSettingTurnsTheGhostOffAndABrokenFileIsIgnoredWithOneLine) {
     w.world.Step(2.0f);
     EXPECT_TRUE(w.Car()) << "the level goes on";
 }
+
+TEST(GhostRun, AClockPickUpWindsTheTrackBackWithTheClock) {
+    ContentWorld w;
+    LevelController& level = w.Play(1);
+    w.Autopilot();
+    ASSERT_TRUE(w.StepUntil([&] { return level.timeLevel > 6.0f; }, 20.0f));
+    GhostRun* ghost = Ghost();
+    ASSERT_NE(ghost, nullptr);
+    const size_t before = ghost->recordedPoses();
+    EXPECT_NEAR(static_cast<float>(before), level.timeLevel / GhostTrack::kInterval, 2.0f);
+    level.timeLevel -= 5.0f;  // what a clock pick-up does
+    w.world.Frame();
+    EXPECT_NEAR(static_cast<float>(ghost->recordedPoses()), level.timeLevel / GhostTrack::kInterval, 2.0f);
+    EXPECT_LT(ghost->recordedPoses(), before - 40);
+}
