@@ -264,6 +264,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     t->gameObject_ = &go;
     t->awoken_ = t->started_ = true;
     t->frameHooks_ = 0;
+    t->typeTag_ = &detail::TypeTag<Transform>;
     go.transform_ = t.get();
     go.components_.push_back(std::move(t));
     if (parent) {

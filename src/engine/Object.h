@@ -136,8 +136,16 @@ public:
     // Named messages sent by SendMessageUpwards ("NextAnimation", ...).
     virtual void OnMessage(std::string_view message) {}
 
+    // A tag a scene system puts on its own components (the physics world on colliders and
+    // bodies) to tell them apart from the others without a cast.
+    const void* systemTag() const { return systemTag_; }
+    const void* typeTag() const { return typeTag_; }
+    // Destroyed, or its Destroy was called this frame: lookups no longer find it.
+    bool isBeingRemoved() const { return hidden(); }
+
 protected:
     Component() = default;
+    void set_systemTag(const void* tag) { systemTag_ = tag; }
 
 private:
     friend class GameObject;
@@ -154,12 +162,19 @@ private:
     // lists it is on right now. Components made outside AddComponent count as having them all.
     uint8_t frameHooks_ = kAllFrameHooks;
     uint8_t listed_ = 0;
+    // &detail::TypeTag<T> of the class AddComponent made it as; lets a final class be matched
+    // by one comparison.
+    const void* typeTag_ = nullptr;
+    const void* systemTag_ = nullptr;
     uint64_t order_ = 0;  // place among all components ever added: the call order on an object
     bool hidden() const { return destroyed_ || pendingRemoval_; }
 };
 using Behaviour = Component;
 
 namespace detail {
+template <class T>
+inline constexpr char TypeTag = 0;
+
 // A hook counts as overridden unless &T::Hook is plainly Component's own; an override the
 // engine cannot see (private or protected) counts as overridden, which only costs a visit.
 template <class T, auto Pointer>
@@ -383,7 +398,8 @@ T* GameObject::AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     static constexpr uint8_t hooks = detail::FrameHooksOf<T>();
-    c->frameHooks_ = hooks;
+    static_cast<Component*>(raw)->frameHooks_ = hooks;
+    static_cast<Component*>(raw)->typeTag_ = &detail::TypeTag<T>;
     AttachComponent(std::move(c));
     return raw;
 }
@@ -393,10 +409,12 @@ namespace detail {
 // frame loop and the UI layout look up such components many times a frame.
 template <class T>
 T* As(Component* c) {
-    if constexpr (std::is_final_v<T>)
+    if constexpr (std::is_final_v<T>) {
+        if (const void* tag = c->typeTag()) return tag == &TypeTag<T> ? static_cast<T*>(c) : nullptr;
         return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-    else
+    } else {
         return dynamic_cast<T*>(c);
+    }
 }
 }  // namespace detail
 

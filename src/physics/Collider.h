@@ -22,6 +22,12 @@ class Rigidbody;
 class PhysicsWorld;
 struct Mesh;
 
+// The system tags of the physics components (Component::systemTag).
+namespace physics_tags {
+inline constexpr char collider = 0;
+inline constexpr char body = 0;
+}  // namespace physics_tags
+
 class Collider : public Component {
 public:
     ~Collider() override;
@@ -47,7 +53,7 @@ public:
     void OnDestroy() override;
 
 protected:
-    Collider() = default;
+    Collider() { set_systemTag(&physics_tags::collider); }
     // Builds the Bullet shape at the collider object's world scale, without the centre offset.
     virtual BulletPtr<btCollisionShape> BuildShape(Vector3 scale) const = 0;
     // A setting that changes the shape: rebuilt before the next step or query.

@@ -625,8 +625,11 @@ void PhysicsWorld::OnObjectDestroyed(GameObject& object) {
     // Colliders and bodies leave through their own hooks; a component that never woke up was
     // never added. Drop anything of this object still registered, for safety.
     for (const auto& comp : object.components()) {
-        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->world_ == this) Remove(*c);
-        if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this) Remove(*rb);
+        if (comp->systemTag() == &physics_tags::collider) {
+            if (auto* c = static_cast<Collider*>(comp.get()); c->world_ == this) Remove(*c);
+        } else if (comp->systemTag() == &physics_tags::body) {
+            if (auto* rb = static_cast<Rigidbody*>(comp.get()); rb->world_ == this) Remove(*rb);
+        }
     }
 }
 
@@ -683,15 +686,19 @@ void PhysicsWorld::Sync() {
     // compared, bodies and the bodies of compound colliders are looked at below.
     for (Transform* t : scene_.TakeMovedTransforms()) {
         for (const auto& comp : t->gameObject().components()) {
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->world_ == this) {
+            const void* tag = comp->systemTag();
+            if (tag == &physics_tags::collider) {
+                auto* c = static_cast<Collider*>(comp.get());
+                if (c->world_ != this) continue;
                 if (c->childIndex_ >= 0 && c->body_) {
                     c->body_->poseSuspect_ = true;
                 } else {
                     c->poseSuspect_ = true;
                     m.Queue(*c);
                 }
-            } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this) {
-                rb->poseSuspect_ = true;
+            } else if (tag == &physics_tags::body) {
+                auto* rb = static_cast<Rigidbody*>(comp.get());
+                if (rb->world_ == this) rb->poseSuspect_ = true;
             }
         }
     }
