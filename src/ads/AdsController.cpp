@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio/AudioController.h"
 #include "core/GameController.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -267,11 +268,13 @@ void AdsController::ShowReward(std::string_view place) {
 
 void AdsController::Mute() {
     muted_ = true;
+    if (auto audio = AudioController::Instance) audio->PauseAllSound(true);
     Time::timeScale = 0.0f;
 }
 
 void AdsController::Unmute() {
     muted_ = false;
+    if (auto audio = AudioController::Instance) audio->ResumeSound();
     Time::timeScale = 1.0f;
 }
 

@@ -13,6 +13,7 @@
 #include "content/CareerPilot.h"
 #include "content/Content.h"
 #include "engine/Input.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -107,6 +108,8 @@ bool GameSession::Start(std::string& error) {
         Engine::afterFixedStepHook = [this] { WriteTelemetry(); };
     }
     Engine::inputHook = [this] { InputStep(); };
+    // Headless runs are silent, but what they would have played is kept (the window installs the speakers).
+    if (options_.headless) AudioDevice::Install(std::make_unique<RecordingAudioDevice>());
     platform::Reachability::SetOffline(options_.offline);
     platform::RemoteConfigService::Use(std::make_shared<platform::RemoteConfigService>(
         options_.remoteConfig, std::chrono::milliseconds(static_cast<long>(options_.remoteConfigTimeout * 1000.0))));

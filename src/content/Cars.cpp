@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "audio/AudioController.h"
 #include "content/Palette.h"
 #include "content/Primitives.h"
 #include "core/GarageHelper.h"
@@ -282,6 +283,7 @@ VehicleSettings SettingsFor(const CarDesign& d) {
 void BuildCar(GameObject& root, const CarDesign& d) {
     const VehicleSettings settings = SettingsFor(d);
     BuildVehicle(root, settings);
+    root.AddComponent<EngineVoice>();
     BuildBody(root, d, settings);
     BuildLights(root, d, settings);
     BuildWheels(root, d);

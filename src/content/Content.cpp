@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "ads/AdsController.h"
+#include "audio/AudioController.h"
 #include "content/Cars.h"
 #include "content/RoadPieces.h"
 #include "content/Scenes.h"
@@ -25,6 +26,7 @@ std::string FirstSceneName() { return "SplashScene"; }
 
 void EnsurePersistentControllers() {
     if (!AdsController::Instance) BuildAdsController();
+    if (!AudioController::Instance) BuildAudioController();
 }
 
 }  // namespace content

@@ -1,7 +1,8 @@
-// The first scene: the boot object, which loads the player record, and the ad controller, both
-// living on through every later scene, under the game's title.
+// The first scene: the boot object, which loads the player record, the ad controller and the audio
+// controller, all living on through every later scene, under the game's title.
 
 #include "ads/AdsController.h"
+#include "audio/AudioController.h"
 #include "content/Scenes.h"
 #include "core/BootObject.h"
 #include "engine/Rendering.h"
@@ -37,6 +38,7 @@ Text& AddLabel(GameObject& canvas, const char* name, const char* text, int size,
 void BuildSplashScene(Scene&) {
     BuildBootObject();
     BuildAdsController();
+    BuildAudioController();
     // The services come up with the first scene, once per launch.
     GameObject* services = GameObject::Create("Tracking");
     services->AddComponent<Tracking>();

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ads/AdsController.h"
+#include "audio/AudioController.h"
 #include "ui/HUDButtonScreen.h"
 #include "ui/PanelController.h"
-#include "ads/AdsController.h"
 
 // Each function below is the one place where the level reaches its controller. Once the
 // controller is written, its call goes here next to the stand-in, for example
@@ -130,20 +130,62 @@ void PlaySound(std::string_view name) {
 }
 }  // namespace
 
-void AudioLink::BackgroundIngame() { PlaySound("BackgroundIngame"); }
-void AudioLink::Fail() { PlaySound("Fail"); }
-void AudioLink::Checkpoint() { PlaySound("Checkpoint"); }
-void AudioLink::ItemCoin() { PlaySound("ItemCoin"); }
-void AudioLink::Finish() { PlaySound("Finish"); }
-void AudioLink::Click() { PlaySound("Click"); }
-void AudioLink::PopupOpen() { PlaySound("PopupOpen"); }
-void AudioLink::PopupClose() { PlaySound("PopupClose"); }
-void AudioLink::GetReward() { PlaySound("GetReward"); }
-void AudioLink::CarUnlock() { PlaySound("CarUnlock"); }
-void AudioLink::Background() { PlaySound("Background"); }
-void AudioLink::SetPlayerVolume() { PlaySound("SetPlayerVolume"); }
-void AudioLink::FinishPopup() { PlaySound("FinishPopup"); }
-void AudioLink::TimerTick() { PlaySound("TimerTick"); }
+void AudioLink::BackgroundIngame() {
+    PlaySound("BackgroundIngame");
+    if (auto audio = AudioController::Instance) audio->BackgroundIngame();
+}
+void AudioLink::Fail() {
+    PlaySound("Fail");
+    if (auto audio = AudioController::Instance) audio->Fail();
+}
+void AudioLink::Checkpoint() {
+    PlaySound("Checkpoint");
+    if (auto audio = AudioController::Instance) audio->Checkpoint();
+}
+void AudioLink::ItemCoin() {
+    PlaySound("ItemCoin");
+    if (auto audio = AudioController::Instance) audio->ItemCoin();
+}
+void AudioLink::Finish() {
+    PlaySound("Finish");
+    if (auto audio = AudioController::Instance) audio->Finish();
+}
+void AudioLink::Click() {
+    PlaySound("Click");
+    if (auto audio = AudioController::Instance) audio->Click();
+}
+void AudioLink::PopupOpen() {
+    PlaySound("PopupOpen");
+    if (auto audio = AudioController::Instance) audio->PopupOpen();
+}
+void AudioLink::PopupClose() {
+    PlaySound("PopupClose");
+    if (auto audio = AudioController::Instance) audio->PopupClose();
+}
+void AudioLink::GetReward() {
+    PlaySound("GetReward");
+    if (auto audio = AudioController::Instance) audio->GetReward();
+}
+void AudioLink::CarUnlock() {
+    PlaySound("CarUnlock");
+    if (auto audio = AudioController::Instance) audio->CarUnlock();
+}
+void AudioLink::Background() {
+    PlaySound("Background");
+    if (auto audio = AudioController::Instance) audio->Background();
+}
+void AudioLink::SetPlayerVolume() {
+    PlaySound("SetPlayerVolume");
+    if (auto audio = AudioController::Instance) audio->SetPlayerVolume();
+}
+void AudioLink::FinishPopup() {
+    PlaySound("FinishPopup");
+    if (auto audio = AudioController::Instance) audio->FinishPopup();
+}
+void AudioLink::TimerTick() {
+    PlaySound("TimerTick");
+    if (auto audio = AudioController::Instance) audio->TimerTick();
+}
 
 void ClearLevelLinkStandIns() {
     PopupLink::standIn = nullptr;

@@ -105,6 +105,36 @@ std::string KindText(AdFormat format, std::string_view network) {
 
 DemoAdNetwork::~DemoAdNetwork() {
     if (GameObject* go = overlay_.get()) Destroy(go);
+    if (GameObject* go = banner_.get()) Destroy(go);
+}
+
+void DemoAdNetwork::SetBannerVisible(bool visible) {
+    ScriptedAdNetwork::SetBannerVisible(visible);
+    RefreshBanner();
+}
+
+void DemoAdNetwork::Update(double realSeconds) {
+    ScriptedAdNetwork::Update(realSeconds);
+    RefreshBanner();
+}
+
+void DemoAdNetwork::RefreshBanner() {
+    bool wanted = bannerVisible();
+    if (wanted == static_cast<bool>(banner_)) return;
+    if (!wanted) {
+        if (GameObject* go = banner_.get()) Destroy(go);
+        banner_.reset();
+        return;
+    }
+    GameObject* root = CreateUIObject("AdBanner", nullptr);
+    root->AddComponent<Canvas>()->sortingOrder = kBannerSortingOrder;
+    DontDestroyOnLoad(root);
+    // The standard banner's shape (728 x 90) at the bottom centre; it takes the touches on it.
+    Image& strip = AddPanel(*root, "Strip", Color{0.95f, 0.96f, 0.98f, 0.96f}, 10.0f);
+    strip.rectTransform().SetFixed({0.5f, 0.0f}, {728, 90}, {0, 49});
+    AddText(strip.gameObject(), "Label", fmt::format("Advertisement - a banner by {}", name()), 30, {0.5f, 0.5f},
+            {0, 0}, {700, 80}, Color{0.15f, 0.17f, 0.25f}, true);
+    banner_ = root;
 }
 
 void DemoAdNetwork::OnShowStarted(AdFormat format) {

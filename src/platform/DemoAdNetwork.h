@@ -2,6 +2,7 @@
 // The ad network a player meets at the window: a scripted network whose full-screen ads are an
 // overlay drawn with the game's own UI widgets on a canvas above everything else — the word
 // "Advertisement", the network and the kind of ad, a countdown, a progress bar and a close button.
+// A loaded banner asked to show is a strip at the bottom centre of the screen, below the overlay.
 // A rewarded ad earns its reward only when its countdown has run out; the close button ends any
 // ad at once. The overlay survives scene loads and is gone when the ad ends.
 //
@@ -37,18 +38,28 @@ public:
 
     // The overlay of the ad on screen, or null.
     engine::GameObject* overlay() const { return overlay_.get(); }
-    // Sorting order of the overlay's canvas: above every game canvas.
+    // The banner strip while one shows, or null.
+    engine::GameObject* bannerView() const { return banner_.get(); }
+    // Sorting order of the overlay's canvas: above every game canvas; the banner just below it.
     static constexpr int kSortingOrder = 30000;
+    static constexpr int kBannerSortingOrder = 29000;
+
+    void SetBannerVisible(bool visible) override;
+    void Update(double realSeconds) override;
 
 protected:
     void OnShowStarted(AdFormat format) override;
     void OnShowTick(AdFormat format) override;
     void OnShowEnded(AdFormat format) override;
+    bool drawsOwnBanner() const override { return true; }
 
 private:
     void Refresh(AdFormat format);
+    // Builds or removes the banner strip to match bannerVisible().
+    void RefreshBanner();
 
     engine::Ref<engine::GameObject> overlay_;
+    engine::Ref<engine::GameObject> banner_;
     engine::Ref<engine::Text> countdown_;
     engine::Ref<engine::Image> progress_;
     int shownSeconds_ = -1;

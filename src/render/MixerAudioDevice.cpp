@@ -2,9 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/Log.h"
 
@@ -12,14 +17,48 @@ namespace render {
 
 using engine::VoiceId;
 
-std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::Debug::LogWarning(fmt::format("No sound: the audio system did not start: {}", SDL_GetError()));
-        return nullptr;
+namespace {
+
+// The sound libraries under SDL (ALSA above all) write their own complaints straight to stderr
+// while a device is being looked for. The game says in one line of its own whether sound works,
+// so their lines are sent to /dev/null for as long as the device is being opened.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        engine::Debug::LogWarning(fmt::format("No sound: the audio device cannot be opened: {}", Mix_GetError()));
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open() {
+    std::string failure;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            failure = fmt::format("No sound: the audio system did not start: {}", SDL_GetError());
+        } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+            failure = fmt::format("No sound: the audio device cannot be opened: {}", Mix_GetError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    if (!failure.empty()) {
+        engine::Debug::LogWarning(failure);
         return nullptr;
     }
     auto device = std::make_unique<MixerAudioDevice>(Key{});

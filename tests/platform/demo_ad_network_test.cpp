@@ -96,6 +96,17 @@ TEST_F(DemoAdTest, ShowingWithNothingLoadedFailsWithoutAnOverlay) {
     EXPECT_EQ(events, std::vector<std::string>{"showFailed interstitial 1"});
 }
 
+TEST_F(DemoAdTest, ABannerAskedForShowsOnceLoadedAndGoesWhenHidden) {
+    network.Load(AdFormat::Banner, "banner");
+    network.SetBannerVisible(true);
+    EXPECT_EQ(network.bannerView(), nullptr) << "nothing to show before it has loaded";
+    Run(0.6);
+    ASSERT_NE(network.bannerView(), nullptr);
+    EXPECT_EQ(network.bannerView()->GetComponent<Canvas>()->sortingOrder, DemoAdNetwork::kBannerSortingOrder);
+    network.SetBannerVisible(false);
+    EXPECT_EQ(network.bannerView(), nullptr);
+}
+
 TEST_F(DemoAdTest, SettingsOverrideTheScriptAndBadValuesAreLoggedAndIgnored) {
     AdScript script;
     LogCapture log;

@@ -44,7 +44,7 @@ TEST_P(Stretch, SizesThePopupToTheScreenAndShrinksItsContentOnNarrowScreens) {
 INSTANTIATE_TEST_SUITE_P(Screens, Stretch,
                          ::testing::Values(StretchCase{1920, 1080, {1940, 1100}, 1.0f},
                                            StretchCase{1440, 1080, {1460, 1100}, 0.7f}),
-                         [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
+                         [](const auto& c) { return std::to_string(c.param.width) + "x" + std::to_string(c.param.height); });
 
 TEST(OpeningEffect, SlidesAwayAfterItsDelayAndHides) {
     testing_support::TestWorld world;
