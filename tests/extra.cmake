@@ -29,3 +29,19 @@ if(TARGET kestrova-record)
     set_tests_properties(core.record_interop PROPERTIES LABELS core SKIP_REGULAR_EXPRESSION "SKIPPED:")
   endif()
 endif()
+
+if(TARGET kestrova-map)
+  add_test(NAME content.map_tool
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:kestrova-map> -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures/maps
+            -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${CMAKE_CURRENT_BINARY_DIR}/map_tool_check
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/app/map_tool.cmake)
+  set_tests_properties(content.map_tool PROPERTIES LABELS content)
+endif()
+
+if(TARGET kestrova-map AND TARGET kestrova)
+  add_test(NAME app.map_authoring_replay
+    COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DMAP_TOOL=$<TARGET_FILE:kestrova-map>
+            -DDATA=${CMAKE_SOURCE_DIR}/data -DINPUTS=${CMAKE_CURRENT_SOURCE_DIR}/fixtures/authoring/layout.jsonl
+            -DWORK=${CMAKE_BINARY_DIR}/test-saves/authoring -P ${CMAKE_CURRENT_SOURCE_DIR}/app/authoring.cmake)
+  set_tests_properties(app.map_authoring_replay PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endif()

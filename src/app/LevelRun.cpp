@@ -12,10 +12,12 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "driving/NitroButton.h"
 #include "level/LevelController.h"
 #include "level/LevelLinks.h"
 #include "ui/PanelController.h"
 #include "ui/ResultPopups.h"
+#include "track/Hazards.h"
 #include "vehicle/VehicleController.h"
 
 using namespace engine;
@@ -28,9 +30,15 @@ LevelRun::LevelRun(int level, bool keepPlaying)
     : level_(level), keepPlaying_(keepPlaying), catalogSize_(static_cast<int>(LevelHelper::GetListLevel().size())) {}
 
 std::optional<std::string> LevelRun::Validate(int level) {
+    // A catalog that cannot be read is told in the one line of the refusal, not in a second one.
+    LogCapture catalogLog;
     int count = static_cast<int>(LevelHelper::GetListLevel().size());
-    if (level < 1 || level > count)
-        return fmt::format("--level: there is no level {} (the catalog has levels 1 to {})", level, count);
+    if (level < 1 || level > count) {
+        std::string why = fmt::format("--level: there is no level {} (the catalog has levels 1 to {})", level, count);
+        for (const LogEntry& entry : catalogLog.entries())
+            if (entry.level == LogLevel::Error) return why + ": " + entry.message;
+        return why;
+    }
     return std::nullopt;
 }
 
@@ -46,7 +54,8 @@ void LevelRun::AfterFrame() {
         }
         player.currentLevel = level_;
         goldBefore_ = player.currentGold;
-        Utility::SaveGameData(player);
+        // A store that refuses the save is told to the player; the level is played all the same.
+        gc->SaveRecord();
         SceneManager::LoadScene("MainScene");
         requested_ = true;
         return;
@@ -58,12 +67,18 @@ void LevelRun::AfterFrame() {
         if (inLevel_ && !keepPlaying_) return;
         NewAttempt();
     }
+    // The track stands once the car is there.
+    if (!hazardsCollected_ && LevelController::Instance && LevelController::Instance->car) {
+        CollectHazards();
+        hazardsCollected_ = true;
+    }
     Observe();
 }
 
 void LevelRun::NewAttempt() {
     session_ = LevelController::Instance.get();
     inLevel_ = true;
+    hazardsCollected_ = false;
     outcome_ = Outcome::Running;
     revives_ = 0;
     wasReviving_ = false;
@@ -87,6 +102,11 @@ void LevelRun::Observe() {
     ads_ = AdsLink::AdsShown();
 
     const LevelState state = lc->state();
+    // A level that cannot start ends the run at once, popups or not.
+    if (state == LevelState::Error) {
+        outcome_ = Outcome::Error;
+        return;
+    }
     // The car is put back at the checkpoint only by a revive.
     const bool reviving = state == LevelState::Reviving;
     if (reviving && !wasReviving_) ++revives_;
@@ -112,10 +132,16 @@ std::string LevelRun::Summary(bool timedOut) const {
     const char* result = timedOut && outcome_ == Outcome::Running ? "timeout"
                          : outcome_ == Outcome::Finished         ? "finished"
                          : outcome_ == Outcome::Failed           ? "failed"
+                         : outcome_ == Outcome::Error            ? "error"
                                                                  : "timeout";
     return fmt::format(
         R"({{"level":{},"result":"{}","time":{:.3f},"stars":{},"gold":{},"coins":{},"totalCoins":{},"revives":{},"popup":"{}","ads":{}}})",
         level_, result, time_, stars_, gold_, coins_, totalCoins_, revives_, popup_, ads_);
+}
+
+void LevelRun::CollectHazards() {
+    fragiles_.clear();
+    for (FragileObject* f : FindObjectsOfType<FragileObject>(true)) fragiles_.push_back(f);
 }
 
 std::string LevelRun::TelemetryLine() const {
@@ -127,6 +153,14 @@ std::string LevelRun::TelemetryLine() const {
     auto* vc = car->GetComponent<VehicleController>();
     float speed = vc ? vc->speed() : 0.0f;
     int dir = vc ? vc->driveDirection : 0;
-    return fmt::format(R"({{"t":{:.2f},"pos":[{:.4f},{:.4f},{:.4f}],"speed":{:.4f},"dir":{},"state":"{}"}})", Time::fixedTime,
-                       p.x, p.y, p.z, speed, dir, state);
+    // The nitro tank as the HUD's gauge shows it, the nitro the car is given, the run clock
+    // and how many breakable objects lie in pieces.
+    const NitroButton* tank = FindObjectOfType<NitroButton>();
+    const float nitroLevel = tank ? tank->currentNitro : 0.0f;
+    const float nitro = vc ? vc->nitroInput : 0.0f;
+    int broken = 0;
+    for (const Ref<FragileObject>& f : fragiles_) broken += f && f->mIsBroken;
+    return fmt::format(
+        R"({{"t":{:.2f},"pos":[{:.4f},{:.4f},{:.4f}],"speed":{:.4f},"dir":{},"state":"{}","tank":{:.3f},"nitro":{:.0f},"clock":{:.3f},"broken":{}}})",
+        Time::fixedTime, p.x, p.y, p.z, speed, dir, state, nitroLevel, nitro, lc->timeLevel, broken);
 }

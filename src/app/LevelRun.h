@@ -1,4 +1,10 @@
 #pragma once
+
+#include <vector>
+
+#include "engine/Object.h"
+
+class FragileObject;
 // A run of one level straight from the command line: once the boot object has loaded the
 // record, the chosen level is stored as the record's current level (as level selection does)
 // and the level scene is loaded; the run is over when the level's result popup stands: the
@@ -13,7 +19,8 @@
 
 class LevelRun {
 public:
-    enum class Outcome { Running, Finished, Failed };
+    // Error: the level cannot start (its map or its car cannot be used).
+    enum class Outcome { Running, Finished, Failed, Error };
 
     // Level 0 plays the record's current level.
     LevelRun(int level, bool keepPlaying);
@@ -33,6 +40,11 @@ public:
     bool keepPlaying() const { return keepPlaying_; }
 
 private:
+    // What the telemetry line reports of the track beyond the car: the breakable objects.
+    void CollectHazards();
+    std::vector<engine::Ref<FragileObject>> fragiles_;
+    bool hazardsCollected_ = false;
+
     void Observe();
     void NewAttempt();
 

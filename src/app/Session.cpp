@@ -3,15 +3,20 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
 #include "app/AdNetworkSetup.h"
 #include "app/LevelRun.h"
+#include "engine/Resources.h"
 #include "engine/InputRecording.h"
 #include "content/Autopilot.h"
 #include "content/CareerPilot.h"
+#include "core/GameController.h"
+#include "core/record/RecordCodec.h"
 #include "content/Content.h"
+#include "content/MapEditor.h"
 #include "engine/Input.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -121,6 +126,25 @@ bool GameSession::Start(std::string& error) {
         error = fmt::format("--scene: there is no scene named '{}'", first);
         return false;
     }
+    if (options_.map && first == "MapAuthoring") {
+        // The authoring scene edits a numbered map, Level<N>.xml.
+        const std::string& n = *options_.map;
+        const bool number = !n.empty() && n.size() <= 6 && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!number || std::stoi(n) < 1) {
+            error = fmt::format("--map: the authoring scene takes a map number from 1, not '{}'", n);
+            return false;
+        }
+        content::SetAuthoringMap(std::stoi(n));
+    } else if (options_.map) {
+        // The chosen level is played on another map: its own map's name reads that map's text.
+        std::optional<std::string> text = Resources::LoadText("Level/" + *options_.map);
+        if (!text) {
+            error = fmt::format("--map: there is no map named '{}' in the data folder", *options_.map);
+            return false;
+        }
+        if (!options_.level) options_.level = 1;
+        Resources::SetTextOverride("Level/Level" + std::to_string(*options_.level + 2), std::move(*text));
+    }
     // A player at the window who asks for a level keeps playing from it; without one the game
     // starts at the splash and goes on through the garage.
     bool playAtWindow = !options_.headless && !options_.replayInputs;
@@ -164,7 +188,15 @@ bool GameSession::Frame(float dt) {
     if (levelRun_ && !levelRun_->keepPlaying() && levelRun_->outcome() != LevelRun::Outcome::Running) return false;
     // Answers from services on other threads reach the game between frames.
     platform::MainThreadDispatcher::Drain();
-    Engine::Tick(dt);
+    try {
+        Engine::Tick(dt);
+    } catch (const PrefsError& e) {
+        // Every save site handles its own failure; one that let it through must still not end the
+        // game and take the progress held in memory with it.
+        GameController::ReportSaveFailure(e.what());
+    } catch (const record::RecordWriteError& e) {
+        GameController::ReportSaveFailure(e.what());
+    }
     if (clockFixed_) Clock::Advance(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(dt)));
     ++frames_;
     seconds_ += dt;
@@ -194,6 +226,7 @@ int GameSession::Finish() {
         std::fflush(stdout);
         // Closing the window ends a player's session normally.
         if (levelRun_->keepPlaying()) return 0;
+        if (levelRun_->outcome() == LevelRun::Outcome::Error) return 3;
         return levelRun_->outcome() == LevelRun::Outcome::Running ? 1 : 0;
     }
     std::printf("%s\n", fmt::format(R"({{"scene":"{}","frames":{},"seconds":{:.3f},"gameTime":{:.3f}}})",

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Time.h"
+#include "platform/DeviceInfo.h"
 #include "platform/ReviewService.h"
 #include "render/FrameTimes.h"
 #include "render/MixerAudioDevice.h"
@@ -67,6 +69,12 @@ int RunWindowed(GameSession& session, const AppOptions& options) {
         return 1;
     }
     engine::Debug::Log(fmt::format("Window: {} driver, {}", window->driver(), window->glDescription()));
+    // The default quality follows the graphics memory; the environment's figure, when given, wins.
+    if (!std::getenv("KESTROVA_GRAPHICS_MEMORY_MB"))
+        if (auto megabytes = window->GraphicsMemoryMegabytes())
+            platform::SystemDeviceInfo::SetGraphicsMemoryOverride(megabytes);
+    renderer->SetTransitions(true);
+    renderer->scene().SetMotionEffects(true);
 
     // Sound is a bonus: without a device the game plays on silently.
     std::unique_ptr<engine::AudioDevice> previousDevice;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driving/HUDButton.h"
+#include "driving/NitroButton.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "level/LevelController.h"
@@ -29,6 +31,13 @@ constexpr float kBackOutSeconds = 1.3f;
 // forward only brakes on the brake pedal, and releasing it at a standstill lets the next
 // press reverse.
 constexpr float kReleaseBeforeReverse = 0.1f;
+constexpr KeyCode kNitroKey = KeyCode::LeftShift;
+
+const NitroButton* FindNitroButton() {
+    static Ref<NitroButton> cached;
+    if (!cached) cached = FindObjectOfType<NitroButton>();
+    return cached.get();
+}
 
 float Wheelbase(const VehicleController& car) {
     float front = -1e9f, rear = 1e9f;
@@ -75,6 +84,7 @@ bool Autopilot::ReadTrack() {
         path_ = TrackPath::FromMap(loader->_data, loader->levelRoot.get());
         piecesRead_ = loader->_data.Pieces.size();
         index_ = 0;
+        holds_.Read(path_);
     }
     return !path_.empty();
 }
@@ -84,7 +94,7 @@ float Autopilot::PlannedSpeed(size_t index, float currentSpeed) const {
     const float here = points[index].distance;
     // Far enough ahead to brake from the current speed to a standstill, and a margin.
     const float horizon = currentSpeed * currentSpeed / (2.0f * kPlannedDeceleration) + 15.0f;
-    float target = kCruiseSpeed;
+    float target = kCruiseSpeed + holds_.BoostAllowance(here);
     float needed = 0.0f;
     for (size_t j = index; j < points.size(); ++j) {
         const float ahead = points[j].distance - here;
@@ -94,7 +104,22 @@ float Autopilot::PlannedSpeed(size_t index, float currentSpeed) const {
         // A jump coming up needs its speed, whatever else wants the car slower.
         if (ahead < 30.0f && points[j].minimumSpeed > 0.0f) needed = std::max(needed, points[j].minimumSpeed + 2.0f);
     }
-    return std::max(target, needed);
+    // A wait ahead (a shut gate, a platform that is away or still travelling) overrides even a
+    // jump's need: the car stops for it.
+    return holds_.Limit(here, std::max(target, needed), kPlannedDeceleration);
+}
+
+bool Autopilot::WantsNitro(const VehicleController& car, float speed, float steer) const {
+    // Nitro pays where the car is slow and the road ahead is straight, level and clear: it
+    // adds speed only below 20 m/s.
+    if (speed > 18.0f || speed < -0.5f || std::fabs(steer) > 0.35f || !car.allWheelsGrounded()) return false;
+    if (targetSpeed_ < speed + 3.0f) return false;
+    const auto& points = path_.points();
+    const float here = points[index_].distance;
+    if (holds_.NextWait(here) < 25.0f) return false;
+    for (size_t j = index_; j < points.size() && points[j].distance - here < 35.0f; ++j)
+        if (points[j].jump || points[j].speed < kCruiseSpeed - 6.0f) return false;
+    return true;
 }
 
 bool Autopilot::Press(const char* buttonName) {
@@ -121,6 +146,7 @@ void Autopilot::PlayPopups() {
     if (popupSeconds_ < kReadSeconds) return;
     switch (panel->current()) {
         case popup::ReviveAds:
+        case popup::Revive:
             answered_ = Press("WatchButton");
             break;
         case popup::Completed:
@@ -143,6 +169,8 @@ void Autopilot::WriteInput(InputState& state) {
     // From here on the autopilot has the wheel: until it has a car to drive, the car is left alone.
     state.vertical = 0.0f;
     state.horizontal = 0.0f;
+    state.held.erase(kNitroKey);
+    nitro_ = false;
     throttle_ = steering_ = 0.0f;
     if (!ReadTrack()) return;
     auto level = LevelController::Instance;
@@ -185,10 +213,14 @@ void Autopilot::WriteInput(InputState& state) {
     targetSpeed_ = PlannedSpeed(index_, v);
     const float error = targetSpeed_ - v;
     float pedal = 0.0f;
-    if (error >= 0.0f)
+    if (targetSpeed_ < 0.5f) {
+        // Waiting (a gate, a platform): brake while still rolling, then stand on the coast brake.
+        pedal = v > 1.0f ? -1.0f : 0.0f;
+    } else if (error >= 0.0f) {
         pedal = Mathf::Clamp(0.35f + 0.35f * error, 0.0f, 1.0f);
-    else if (error < -1.0f && v > 4.0f)
+    } else if (error < -1.0f && v > 4.0f) {
         pedal = Mathf::Clamp(0.25f * error, -1.0f, -0.12f);
+    }
 
     // Held up against something (a wall, a rail) while the level runs: back out.
     const bool driving = level->isCheckingCrash();
@@ -207,6 +239,15 @@ void Autopilot::WriteInput(InputState& state) {
     steering_ = steer;
     state.vertical = pedal;
     state.horizontal = steer;
+
+    // Nitro through the nitro key, pressed only while the HUD's gauge shows it usable.
+    const NitroButton* tank = FindNitroButton();
+    const bool wasPressing = tank && tank->HUDNitro && tank->HUDNitro->pressing;
+    const bool wanted = tank && pedal > 0.3f && WantsNitro(*car, v, steer);
+    if (wanted && (wasPressing || tank->usable())) {
+        nitro_ = true;
+        state.held.insert(kNitroKey);
+    }
 }
 
 }  // namespace content

@@ -21,11 +21,15 @@
 #include <vector>
 
 #include "content/Tapper.h"
+#include "content/AutopilotHolds.h"
 #include "content/TrackPath.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 
 class LoadLevel;
+namespace engine {
+class VehicleController;
+}
 
 namespace content {
 
@@ -57,6 +61,7 @@ public:
     float lastThrottle() const { return throttle_; }
     float lastSteering() const { return steering_; }
     float targetSpeed() const { return targetSpeed_; }
+    bool lastNitro() const { return nitro_; }
 
     // Buttons the autopilot has pressed, by name, in order.
     const std::vector<std::string>& pressed() const { return pressed_; }
@@ -66,11 +71,15 @@ private:
     void PlayPopups();
     bool Press(const char* buttonName);
     float PlannedSpeed(size_t index, float currentSpeed) const;
+    bool WantsNitro(const engine::VehicleController& car, float speed, float steer) const;
 
     bool attached_ = false;
     engine::Ref<LoadLevel> loader_;
     size_t piecesRead_ = 0;
     TrackPath path_;
+    // Gates, elevators and ferries to wait for, boost pads to run fast after.
+    AutopilotHolds holds_;
+    bool nitro_ = false;
     size_t index_ = 0;
     float throttle_ = 0.0f;
     float steering_ = 0.0f;

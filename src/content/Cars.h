@@ -7,11 +7,16 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/Object.h"
 #include "vehicle/VehicleConfig.h"
 
 namespace content {
 
 void RegisterCars();
+
+// The look of a car without its physics (a turntable's car): body, lights and resting wheels
+// under `root`. False for a name that is not a car.
+bool BuildCarLook(engine::GameObject& root, std::string_view carSource);
 
 // The tuning a car template is built with, or nothing for a name that is not a car.
 std::optional<engine::VehicleSettings> CarTuning(std::string_view carSource);

@@ -3,6 +3,7 @@
 #include "ads/AdsController.h"
 #include "audio/AudioController.h"
 #include "content/Cars.h"
+#include "content/HazardPieces.h"
 #include "content/RoadPieces.h"
 #include "content/Scenes.h"
 #include "content/TrackObjects.h"
@@ -14,12 +15,15 @@ namespace content {
 void RegisterContent() {
     RegisterRoadPieces();
     RegisterTrackObjects();
+    RegisterHazardPieces();
     RegisterCars();
     popups::RegisterPopups();
     // Registration order is the scenes' build order, the scene list's: splash, garage, level.
     engine::SceneManager::Register("SplashScene", BuildSplashScene);
     engine::SceneManager::Register("GarageScene", BuildGarageScene);
     engine::SceneManager::Register("MainScene", BuildMainScene);
+    // The authoring tool, reached only by name (kestrova --scene MapAuthoring --map N).
+    engine::SceneManager::Register("MapAuthoring", BuildMapAuthoringScene);
 }
 
 std::string FirstSceneName() { return "SplashScene"; }

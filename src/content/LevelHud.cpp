@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/NitroHud.h"
 #include "driving/BrakeButton.h"
 #include "driving/HUDButton.h"
 #include "driving/HUDInput.h"
@@ -254,6 +255,7 @@ GameObject& BuildLevelHud(VehicleCamera* rig) {
 
     canvasObject->AddComponent<HUDPosition>()->ControlGroup = group;
     AddTimeDisplay(*canvasObject);
+    AddNitroTank(*input->NOSButton, canvasObject->GetComponent<HUDButtonScreen>());
     canvasObject->SetActive(false);
     return *canvasObject;
 }

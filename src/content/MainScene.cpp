@@ -10,11 +10,13 @@
 #include "content/Primitives.h"
 #include "content/Scenes.h"
 #include "content/popups/PopupCanvas.h"
+#include "core/GameController.h"
 #include "engine/Particles.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
 #include "engine/ui/EventSystem.h"
 #include "level/FailPlane.h"
+#include "level/GhostRun.h"
 #include "level/LevelController.h"
 #include "level/LoadLevel.h"
 #include "physics/Collider.h"
@@ -105,9 +107,28 @@ FailPlane& BuildFailPlane() {
     return *plane;
 }
 
+// The renderer grows the landscape around the level's track from the level's number and its
+// catalog environment (hills, desert or city; levels without one take turns).
+void SetLevelScenery() {
+    int level = 1;
+    std::string environment;
+    if (auto gc = GameController::Instance; gc && gc->_player) {
+        level = std::max(1, gc->_player->currentLevel);
+        if (level <= static_cast<int>(gc->_player->levelData.size()))
+            if (const auto& env = gc->_player->levelData[static_cast<size_t>(level - 1)].environment) environment = *env;
+    }
+    static const char* kTurns[] = {"hills", "desert", "city"};
+    if (environment != "hills" && environment != "desert" && environment != "city")
+        environment = kTurns[(level - 1) % 3];
+    RenderSettings::scenery = true;
+    RenderSettings::scenerySeed = static_cast<uint32_t>(level) * 7919u + 13u;
+    RenderSettings::sceneryEnvironment = environment;
+}
+
 void BuildScenery() {
+    // Far below the landscape, it shows only where the landscape ends.
     GameObject* ground = GameObject::Create("Ground");
-    ground->transform().set_position({0, -kGroundDepth, 0});
+    ground->transform().set_position({0, -kGroundDepth - 60.0f, 0});
     ground->AddComponent<MeshRenderer>(Mesh::Plane(kFailPlaneSize, kFailPlaneSize), Paint(palette::kGround))
         ->castShadows = false;
 
@@ -126,6 +147,7 @@ void BuildMainScene(Scene&) {
     RenderSettings::fogColor = RenderSettings::skyHorizon;
     RenderSettings::fogStart = 200.0f;
     RenderSettings::fogEnd = 900.0f;
+    SetLevelScenery();
 
     // The event system before any UI, so the controls read this frame's pointers.
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
@@ -144,6 +166,8 @@ void BuildMainScene(Scene&) {
     loader->failPlane = &failPlane;
     loader->mainCam = &camera;
     controller->AddComponent<LevelController>()->HUDCanvas = &hud;
+    // The ghost of the best run drives beside the car.
+    controller->AddComponent<GhostRun>();
 }
 
 }  // namespace content

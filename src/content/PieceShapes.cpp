@@ -22,9 +22,34 @@ std::vector<PieceShape> MakeShapes() {
         {"Ramp", PieceKind::Ramp, kRampDeckLength + kJumpGap, {0, 0, kRampDeckLength + kJumpGap}, 0, 0, 17.0f,
          13.0f},
         {"Landing", PieceKind::Landing, kLandingLength, {0, 0, kLandingLength}, 0, 0, 22.0f, 0},
+        {"Elevator", PieceKind::Elevator, kElevatorLength, {0, kElevatorRise, kElevatorLength}, 0, 0, 12.0f, 0},
+        {"Ferry", PieceKind::Ferry, kFerryLength, {0, 0, kFerryLength}, 0, 0, 12.0f, 0},
         {"Coin", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
         {"Checkpoint", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
         {"Obstacle", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        // Hazards and props stand on a road piece like the overlays above.
+        {"BoostPad", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"Gate", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"RockFall", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"Crate", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"Barrier", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"Clock", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"NosTub", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"NosBar", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"FixItem", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"Accident", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"CrumblingSign", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"SurpriseArch", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"Squirrel", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"Corridor", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"LEDChain", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"LEDLamp", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"Spinner", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"HitSparks", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"MountainClouds", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"FogBank", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"DecorationBase", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
+        {"Meteor", PieceKind::Overlay, 0.0f, {}, 0, 0, 0, 0},
     };
 }
 
@@ -43,6 +68,10 @@ const PieceShape* FindPieceShape(std::string_view name) {
 
 bool IsRoadPiece(const PieceShape& shape) { return shape.kind != PieceKind::Overlay; }
 
+bool IsMovingPiece(const PieceShape& shape) {
+    return shape.kind == PieceKind::Elevator || shape.kind == PieceKind::Ferry;
+}
+
 float RampTopHeight() {
     return (kRampDeckLength - kRampKickerStart) * std::tan(kRampAngle * engine::Mathf::Deg2Rad);
 }
@@ -58,6 +87,9 @@ std::optional<float> SurfaceHeight(const PieceShape& shape, float distance) {
             float t = engine::Mathf::Clamp01(distance / kLandingLength);
             return kLandingHeight * (1.0f - t);
         }
+        case PieceKind::Elevator:
+            // The platform resting at the bottom, the next piece's deck beyond it.
+            return distance < kElevatorLength ? 0.0f : kElevatorRise;
         default:
             return 0.0f;
     }

@@ -44,7 +44,17 @@ inline constexpr float kStartPointDistance = 6.0f;
 inline constexpr float kFinishLineLength = 40.0f;
 inline constexpr float kFinishGateDistance = 10.0f;
 
-enum class PieceKind { Straight, Curve, Ramp, Landing, Start, Finish, Overlay };
+// Moving pieces: the elevator lifts the car from its approach deck to the next piece, the ferry
+// carries it across an open gap. The car waits on the platform while it travels.
+inline constexpr float kElevatorApproach = 8.0f;
+inline constexpr float kElevatorPlatformLength = 11.8f;
+inline constexpr float kElevatorRise = 10.0f;
+inline constexpr float kElevatorLength = 20.0f;
+inline constexpr float kFerryPlatformLength = 11.8f;
+inline constexpr float kFerryTravel = 18.0f;
+inline constexpr float kFerryLength = 30.0f;
+
+enum class PieceKind { Straight, Curve, Ramp, Landing, Start, Finish, Elevator, Ferry, Overlay };
 
 struct PieceShape {
     std::string_view name;
@@ -67,6 +77,8 @@ struct PieceShape {
 const std::vector<PieceShape>& PieceShapes();
 const PieceShape* FindPieceShape(std::string_view name);
 bool IsRoadPiece(const PieceShape& shape);
+// A road piece whose driving surface moves (elevator, ferry).
+bool IsMovingPiece(const PieceShape& shape);
 
 // A point of a road piece's centre line `distance` metres from its entry, in the piece's
 // space, on the driving surface, with the heading there (degrees, positive right of +Z).

@@ -11,5 +11,7 @@ namespace content {
 void BuildSplashScene(engine::Scene& scene);
 void BuildGarageScene(engine::Scene& scene);
 void BuildMainScene(engine::Scene& scene);
+// "MapAuthoring": laying out, saving and test-driving a map (see MapEditor.h).
+void BuildMapAuthoringScene(engine::Scene& scene);
 
 }  // namespace content

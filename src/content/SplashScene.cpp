@@ -1,6 +1,7 @@
 // The first scene: the boot object, which loads the player record, the ad controller and the audio
 // controller, all living on through every later scene, under the game's title.
 
+#include "content/SaveNoticeCanvas.h"
 #include "ads/AdsController.h"
 #include "audio/AudioController.h"
 #include "content/Scenes.h"
@@ -36,7 +37,9 @@ Text& AddLabel(GameObject& canvas, const char* name, const char* text, int size,
 }  // namespace
 
 void BuildSplashScene(Scene&) {
+    RenderSettings::scenery = false;
     BuildBootObject();
+    BuildSaveNotice();
     BuildAdsController();
     BuildAudioController();
     // The services come up with the first scene, once per launch.

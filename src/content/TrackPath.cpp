@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "content/MapCheck.h"
 #include "content/PieceShapes.h"
 #include "engine/Object.h"
 
@@ -34,6 +35,24 @@ constexpr float kEaseOut = 14.0f;
 // Half the driving room between the rails, less half a car and a margin.
 constexpr float kMaxLateral = kLaneWidth * 0.5f - 1.4f;
 
+// The road pieces in the order they are driven, joined end to end from the start line, then
+// everything else: a map written by the authoring scene lists its pieces by distance from the
+// start line instead. Without a start line, the map's own order.
+std::vector<const PieceData*> DrivenOrder(const LevelData& map) {
+    std::vector<const PieceData*> order;
+    const std::vector<RoadStep> road = DrivingOrder(map);
+    if (road.empty()) {
+        for (const PieceData& p : map.Pieces) order.push_back(&p);
+        return order;
+    }
+    for (const RoadStep& step : road) order.push_back(&map.Pieces[step.index]);
+    for (const PieceData& p : map.Pieces) {
+        const PieceShape* shape = p.name ? FindPieceShape(*p.name) : nullptr;
+        if (shape && !IsRoadPiece(*shape)) order.push_back(&p);
+    }
+    return order;
+}
+
 }  // namespace
 
 TrackPath TrackPath::FromMap(const LevelData& map, const Transform* levelRoot) {
@@ -42,12 +61,14 @@ TrackPath TrackPath::FromMap(const LevelData& map, const Transform* levelRoot) {
     auto toWorld = [&](Vector3 p) { return levelRoot ? levelRoot->TransformPoint(p) : p; };
     std::vector<Vector3> obstacles;
     float travelled = 0.0f;
-    for (const PieceData& piece : map.Pieces) {
+    for (const PieceData* each : DrivenOrder(map)) {
+        const PieceData& piece = *each;
         const PieceShape* shape = piece.name ? FindPieceShape(*piece.name) : nullptr;
         if (!shape) continue;
         const Quaternion pieceRotation = UsableRotation(piece.rotation);
         if (!IsRoadPiece(*shape)) {
-            if (shape->name == "Obstacle") obstacles.push_back(toWorld(piece.position));
+            // The accident barrels are passed like an obstacle: touching them blows the car up.
+            if (shape->name == "Obstacle" || shape->name == "Accident") obstacles.push_back(toWorld(piece.position));
             continue;
         }
         for (float d = 0.0f; d < shape->length; d += kSpacing) {

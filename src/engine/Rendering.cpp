@@ -202,6 +202,42 @@ Bounds MeshRenderer::worldBounds() const {
     return out;
 }
 
+namespace {
+std::vector<MeshRenderer*>& LiveRenderers() {
+    static std::vector<MeshRenderer*> renderers;
+    return renderers;
+}
+uint64_t liveRenderersVersion = 0;
+}  // namespace
+
+// Leaving swaps the last renderer into the gap: a scene of thousands of pieces unloads in
+// linear time.
+void MeshRenderer::Leave() {
+    if (liveIndex_ == SIZE_MAX) return;
+    auto& live = LiveRenderers();
+    MeshRenderer* last = live.back();
+    live[liveIndex_] = last;
+    last->liveIndex_ = liveIndex_;
+    live.pop_back();
+    liveIndex_ = SIZE_MAX;
+    ++liveRenderersVersion;
+}
+
+MeshRenderer::~MeshRenderer() { Leave(); }
+
+void MeshRenderer::OnEnable() {
+    if (liveIndex_ != SIZE_MAX) return;
+    auto& live = LiveRenderers();
+    liveIndex_ = live.size();
+    live.push_back(this);
+    ++liveRenderersVersion;
+}
+
+void MeshRenderer::OnDisable() { Leave(); }
+
+const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return LiveRenderers(); }
+uint64_t MeshRenderer::enabledVersion() { return liveRenderersVersion; }
+
 bool MeshRenderer::isVisible() const {
     if (!isActiveAndEnabled()) return false;
     Bounds b = worldBounds();
@@ -233,6 +269,19 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     float w = static_cast<float>(Input::screenWidth), h = static_cast<float>(Input::screenHeight);
     return {(viewport.x + (ndc.x * 0.5f + 0.5f) * viewport.width) * w,
             (viewport.y + (ndc.y * 0.5f + 0.5f) * viewport.height) * h, local.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    float w = std::max(static_cast<float>(Input::screenWidth), 1.0f);
+    float h = std::max(static_cast<float>(Input::screenHeight), 1.0f);
+    float vw = viewport.width != 0.0f ? viewport.width : 1.0f;
+    float vh = viewport.height != 0.0f ? viewport.height : 1.0f;
+    float ndcX = ((screen.x / w - viewport.x) / vw) * 2.0f - 1.0f;
+    float ndcY = ((screen.y / h - viewport.y) / vh) * 2.0f - 1.0f;
+    float tanY = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float tanX = tanY * aspect();
+    Vector3 local{ndcX * tanX * screen.z, ndcY * tanY * screen.z, screen.z};
+    return transform().position() + transform().rotation() * local;
 }
 
 bool Camera::SeesBounds(const Bounds& b) const {

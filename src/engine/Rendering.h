@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Math.h"
@@ -38,11 +39,35 @@ struct Mesh {
                                            int segments = 12);
 };
 
+// The generated texture a material is drawn with; its pattern multiplies the colour. The
+// renderer maps it in metres on the object's own faces, so it needs no texture coordinates.
+enum class Surface : int32_t {
+    Plain = 0,
+    Asphalt,
+    RoadPaint,   // worn lane and edge markings
+    Kerb,        // red and white blocks
+    RailStripe,  // diagonal warning stripes
+    Concrete,
+    Grass,
+    Chequer,
+    CoinFace,
+    Metal,
+    Tyre,
+    Rock,
+    Bark,
+    Leaves,
+    Facade,  // windows of a building
+    Sand,
+    Count
+};
+
 struct Material {
     Color color = Color::white();
     Color emission = Color::black();
     bool transparent = false;  // alpha blending with color.a
     bool unlit = false;
+    Surface surface = Surface::Plain;
+    float specular = 0.0f;  // 0 matt, 1 a glossy highlight (paint, metal, glass)
 };
 
 class MeshRenderer final : public Component {
@@ -56,6 +81,18 @@ public:
     Bounds worldBounds() const;
     // True when any enabled camera of the scene sees the mesh's bounds.
     bool isVisible() const;
+
+    ~MeshRenderer() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // The enabled renderers of live objects (in no particular order), and a number that
+    // changes whenever that list does, so a renderer can keep what it built from it.
+    static const std::vector<MeshRenderer*>& enabledRenderers();
+    static uint64_t enabledVersion();
+
+private:
+    void Leave();
+    size_t liveIndex_ = SIZE_MAX;  // place in the enabled list
 };
 
 class Camera final : public Component {
@@ -75,6 +112,9 @@ public:
     Matrix4x4 worldToCameraMatrix() const;
     // Pixels from the bottom-left corner; z is the distance in front of the camera.
     Vector3 WorldToScreenPoint(Vector3 world) const;
+    // The world point under a screen point (pixels from the bottom-left corner) at `z` units
+    // in front of the camera: the inverse of WorldToScreenPoint.
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
     bool SeesBounds(const Bounds& worldBounds) const;
 
     // The enabled camera tagged "MainCamera", else the first enabled camera.
@@ -105,6 +145,13 @@ struct RenderSettings {
     // Resolution scaling factor of the chosen quality level (1 = full resolution).
     static inline float resolutionScale = 1.0f;
     static inline int qualityLevel = 2;
+    // The landscape drawn around a level's track: none in menus. The seed and the environment
+    // ("hills", "desert", "city") choose what grows where.
+    static inline bool scenery = false;
+    static inline uint32_t scenerySeed = 1;
+    static inline std::string sceneryEnvironment = "hills";
+    // What the camera follows (the car): the shadow is worked out around it.
+    static inline Ref<Transform> focus;
 };
 
 }  // namespace engine

@@ -100,19 +100,35 @@ int AdsLink::AdsShown() {
 }
 
 int AdsLink::SubscribeReward(std::function<void(bool isDone)> listener) {
+    ConnectController();
     RewardListeners& l = Listeners();
-    // The ad controller's reward event reaches every listener of the link.
-    static engine::Ref<AdsController> bridged;
-    if (auto ads = AdsController::Instance; ads && bridged.get() != ads.get()) {
-        bridged = ads;
-        ads->onRewardComplete.Add(ads.get(), [](bool isDone) { AdsLink::CompleteReward(isDone); });
-    }
     l.list.emplace_back(++l.next, std::move(listener));
     return l.next;
 }
 
 void AdsLink::UnsubscribeReward(int id) {
     std::erase_if(Listeners().list, [id](const auto& entry) { return entry.first == id; });
+}
+
+namespace {
+// The ad controller lives through every scene; its reward-completed event reaches the
+// listeners here once, however often the controller is asked for.
+struct ControllerForwarding {
+    engine::Ref<AdsController> controller;
+    int id = 0;
+};
+ControllerForwarding& Forwarding() {
+    static ControllerForwarding forwarding;
+    return forwarding;
+}
+}  // namespace
+
+void AdsLink::ConnectController() {
+    auto ads = AdsController::Instance;
+    ControllerForwarding& f = Forwarding();
+    if (!ads || f.controller.get() == ads.get()) return;
+    f.controller = ads;
+    f.id = ads->onRewardComplete.Add([](bool isDone) { AdsLink::CompleteReward(isDone); });
 }
 
 void AdsLink::CompleteReward(bool isDone) {
@@ -162,6 +178,22 @@ void AudioLink::PopupClose() {
     PlaySound("PopupClose");
     if (auto audio = AudioController::Instance) audio->PopupClose();
 }
+void AudioLink::FinishPopup() {
+    PlaySound("FinishPopup");
+    if (auto audio = AudioController::Instance) audio->FinishPopup();
+}
+void AudioLink::CountdownTick() {
+    PlaySound("CountdownTick");
+    if (auto audio = AudioController::Instance) audio->CountdownTick();
+}
+void AudioLink::CountdownGo() {
+    PlaySound("CountdownGo");
+    if (auto audio = AudioController::Instance) audio->CountdownGo();
+}
+void AudioLink::TimerTick() {
+    PlaySound("TimerTick");
+    if (auto audio = AudioController::Instance) audio->TimerTick();
+}
 void AudioLink::GetReward() {
     PlaySound("GetReward");
     if (auto audio = AudioController::Instance) audio->GetReward();
@@ -177,14 +209,6 @@ void AudioLink::Background() {
 void AudioLink::SetPlayerVolume() {
     PlaySound("SetPlayerVolume");
     if (auto audio = AudioController::Instance) audio->SetPlayerVolume();
-}
-void AudioLink::FinishPopup() {
-    PlaySound("FinishPopup");
-    if (auto audio = AudioController::Instance) audio->FinishPopup();
-}
-void AudioLink::TimerTick() {
-    PlaySound("TimerTick");
-    if (auto audio = AudioController::Instance) audio->TimerTick();
 }
 
 void ClearLevelLinkStandIns() {

@@ -55,6 +55,9 @@ struct AdsLink {
     static int SubscribeReward(std::function<void(bool isDone)> listener);
     static void UnsubscribeReward(int id);
     static void CompleteReward(bool isDone);
+    // Hands the ad controller's reward-completed event to the listeners above (done by the
+    // first subscription after a controller appears).
+    static void ConnectController();
     // Full-screen ads shown so far in this run of the game.
     static int AdsShown();
 };
@@ -80,6 +83,8 @@ struct AudioLink {
     static void SetPlayerVolume();
     // The level clock's tick over its last seconds, and the resume countdown's.
     static void TimerTick();
+    static void CountdownTick();
+    static void CountdownGo();
 };
 
 void ClearLevelLinkStandIns();

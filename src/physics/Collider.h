@@ -75,15 +75,13 @@ private:
     Vector3 pushedPosition_;
     Quaternion pushedRotation_;
     Vector3 pushedScale_;
-    // The local values up the parent chain at that time: comparing them is much cheaper than
-    // rebuilding the world pose of every static piece on every step.
-    struct PoseLink {
-        const Transform* transform;
-        Vector3 position;
-        Quaternion rotation;
-        Vector3 scale;
-    };
-    std::vector<PoseLink> poseChain_;
+    // Waiting for the world's next sync: to be placed (placementDirty_), or to have its pose
+    // compared because its transform or an ancestor changed (poseSuspect_).
+    bool queued_ = false;
+    bool poseSuspect_ = false;
+    size_t worldSlot_ = 0;  // index in the world's collider list
+    // Sets placementDirty_ and queues the collider with its world.
+    void MarkPlacementDirty();
 };
 
 class BoxCollider : public Collider {

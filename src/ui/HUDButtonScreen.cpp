@@ -1,5 +1,7 @@
 #include "ui/HUDButtonScreen.h"
 
+#include "driving/NitroButton.h"
+
 #include <cmath>
 
 #include "core/GameController.h"
@@ -79,7 +81,11 @@ void HUDButtonScreen::set_Time(float v) {
 }
 
 void HUDButtonScreen::OnPauseClick() {
-    if (auto level = LevelController::Instance) level->PauseCar(true);
+    auto level = LevelController::Instance;
+    // The HUD stays up for a moment after the finish or a fail; a pause there would release
+    // the car at the end of the resume countdown.
+    if (level && (level->state() == LevelState::Finished || level->state() == LevelState::Failed)) return;
+    if (level) level->PauseCar(true);
     if (auto panel = PanelController::Instance) panel->LoadPopup(popup::Pause, true, true, false);
 }
 
@@ -184,6 +190,17 @@ void HUDButtonScreen::Update() {
         StopHurryAnimation();
     SetIndicator(btnMagnet.get(), level->levelModel->magnet);
     SetIndicator(btnX2.get(), level->levelModel->x2Coin);
+}
+
+void HUDButtonScreen::PlayGetNosAnimation() { StartSequence(DelayGetNos()); }
+
+engine::Sequence HUDButtonScreen::DelayGetNos() {
+    co_await engine::Wait(0.5f);
+    if (NitroButton* button = nitro.get()) button->GetNosTub();
+}
+
+void HUDButtonScreen::PlayNosAnimation() {
+    if (NitroButton* button = nitro.get()) button->Pulse();
 }
 
 void HUDButtonScreen::ChangeHUD() {

@@ -20,6 +20,8 @@ class GameObject;
 }  // namespace engine
 class LogController;
 
+class NitroButton;
+
 class HUDButtonScreen : public engine::Behaviour {
 public:
     HUDButtonScreen();
@@ -69,6 +71,12 @@ public:
     void PlayTimerAddAnimation();
     void StopTimeAnimation();
 
+    // The nitro button: a picked-up tub reaches its tank half a second after the pick-up,
+    // and the hint bar makes it pulse.
+    engine::Ref<NitroButton> nitro;
+    void PlayGetNosAnimation();
+    void PlayNosAnimation();
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -80,6 +88,7 @@ public:
     int miliseconds() const { return _miliseconds; }
 
 private:
+    engine::Sequence DelayGetNos();
     engine::Sequence DelayGetCoin();
     engine::Animation* Anim(int index) const;
     void Tick(float remaining);

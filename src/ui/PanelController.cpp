@@ -66,7 +66,11 @@ void PanelController::Forget(GameObject* root) {
 
 void PanelController::LoadPopup(popup _pop, bool hideCanvas, bool sound, bool keepCurrent) {
     if (sound) AudioLink::PopupOpen();
-    const std::string name = LocalConfig::GetPopup(_pop);
+    std::string name = LocalConfig::GetPopup(_pop);
+    // The free revive and the time-up fail have no entry in the popup table; the game's own
+    // templates under their kind's name stand before the table's fallback.
+    if ((_pop == popup::Revive || _pop == popup::TimeUp) && Templates::Exists("Popup/" + std::string(PopupName(_pop))))
+        name = std::string(PopupName(_pop));
     const Template* tpl = Templates::Load("Popup/" + name);
     if (!tpl) {
         // A packaging fault: the popups that are open stay as they are.

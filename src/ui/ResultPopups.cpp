@@ -290,6 +290,14 @@ void pupReviveAds::ShowTime() {
 
 void pupReviveAds::WatchAds() {
     if (decided_) return;
+    if (free) {
+        decided_ = true;
+        running = false;
+        if (auto level = LevelController::Instance) level->LoadCheckPoint();
+        if (auto panel = PanelController::Instance) panel->ClosePopup(true);
+        LogLevelRevive(_log.get());
+        return;
+    }
     StoreAdPurpose(ADTYPE::REVIVE);
     adRequested_ = true;
     AdsLink::ShowReward("Revive");

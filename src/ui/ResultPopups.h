@@ -113,6 +113,8 @@ public:
     bool running = false;
     float timeRemain = 10.0f;
     engine::Ref<engine::GameObject> btnClose;
+    // The first revive of a level when the remote value ReviveFree allows it: no ad needed.
+    bool free = false;
 
     void Start() override;
     void Update() override;

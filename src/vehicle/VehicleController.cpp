@@ -141,10 +141,14 @@ struct VehicleController::Impl {
             }
         };
 
+        // What each wheel's ray hit in this step, in wheel order (the vehicle casts them in turn).
+        std::vector<const btCollisionObject*> hits;
+
         void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
             Search search(from, to);
             search.self = chassis;
             world->getBroadphase()->rayTest(from, to, search);
+            hits.push_back(search.hit);
             if (!search.hit) return nullptr;
             result.m_hitPointInWorld = from.lerp(to, search.best);
             result.m_hitNormalInWorld = search.normal;
@@ -156,11 +160,74 @@ struct VehicleController::Impl {
     struct Vehicle : btRaycastVehicle {
         Vehicle(const btVehicleTuning& tuning, btRigidBody* chassis, btVehicleRaycaster* raycaster,
                 VehicleController& owner)
-            : btRaycastVehicle(tuning, chassis, raycaster), owner(owner) {}
+            : btRaycastVehicle(tuning, chassis, raycaster), rays(*static_cast<Raycaster*>(raycaster)), owner(owner) {}
         void updateAction(btCollisionWorld* world, btScalar step) override {
             btRaycastVehicle::updateAction(world, step);
             owner.ReadWheels();
         }
+        void updateVehicle(btScalar step) override {
+            raycaster().hits.clear();
+            btRaycastVehicle::updateVehicle(step);
+        }
+        // Bullet's vehicle grips every surface as if it stood still. A wheel on a moving body
+        // (an elevator platform, a loose crate) grips that body instead, so a car parked on a
+        // platform travels with it.
+        void updateFriction(btScalar step) override {
+            const auto& hits = raycaster().hits;
+            for (int i = 0; i < getNumWheels() && i < static_cast<int>(hits.size()); ++i) {
+                btWheelInfo& wheel = getWheelInfo(i);
+                if (!wheel.m_raycastInfo.m_isInContact) continue;
+                if (btRigidBody* ground = MovingGround(hits[static_cast<size_t>(i)])) {
+                    wheel.m_raycastInfo.m_groundObject = ground;
+                    DampAgainstGround(wheel, *ground, step);
+                    // A parked car may have fallen asleep; only its rays touch the platform,
+                    // so nothing else would wake it when the platform sets off.
+                    if (!ground->getLinearVelocity().fuzzyZero() || !ground->getAngularVelocity().fuzzyZero())
+                        getRigidBody()->activate(true);
+                }
+            }
+            btRaycastVehicle::updateFriction(step);
+        }
+        // Bullet's spring damper has already pushed with the chassis' own speed along the
+        // spring; on a rising or sinking platform only the speed relative to the platform
+        // counts, so the difference is handed back here (before friction reads the load).
+        void DampAgainstGround(btWheelInfo& wheel, const btRigidBody& ground, btScalar step) {
+            // Bullet's stand-in for a spring lying almost flat: it damps nothing then.
+            if (wheel.m_clippedInvContactDotSuspension >= btScalar(9.99)) return;
+            const btVector3& point = wheel.m_raycastInfo.m_contactPointWS;
+            const btVector3& normal = wheel.m_raycastInfo.m_contactNormalWS;
+            const btVector3 groundVelocity = ground.getVelocityInLocalPoint(point - ground.getCenterOfMassPosition());
+            const btScalar mass = btScalar(1) / getRigidBody()->getInvMass();
+            auto load = [&](btScalar relative) {
+                btScalar spring = wheel.m_suspensionStiffness *
+                                  (wheel.m_suspensionRestLength1 - wheel.m_raycastInfo.m_suspensionLength) *
+                                  wheel.m_clippedInvContactDotSuspension;
+                btScalar damping = relative < 0 ? wheel.m_wheelsDampingCompression : wheel.m_wheelsDampingRelaxation;
+                return btMax(btScalar(0), (spring - damping * relative) * mass);
+            };
+            const btScalar relative =
+                wheel.m_suspensionRelativeVelocity - normal.dot(groundVelocity) * wheel.m_clippedInvContactDotSuspension;
+            const btScalar applied = btMin(wheel.m_wheelsSuspensionForce, wheel.m_maxSuspensionForce);
+            const btScalar wanted = load(relative);
+            wheel.m_wheelsSuspensionForce = wanted;
+            const btScalar change = btMin(wanted, wheel.m_maxSuspensionForce) - applied;
+            if (change != btScalar(0))
+                getRigidBody()->applyImpulse(normal * change * step, point - getRigidBody()->getCenterOfMassPosition());
+        }
+        btRigidBody* MovingGround(const btCollisionObject* hit) const {
+            auto* body = const_cast<btRigidBody*>(btRigidBody::upcast(hit));
+            if (!body || body == getRigidBody()) return nullptr;
+            // Kinematic bodies carry the static flag too (they have no mass).
+            if (body->isStaticObject() && !body->isKinematicObject()) return nullptr;
+            // A car that rides as a child of the platform is carried by its transform; gripping
+            // the platform's motion as well would carry it twice.
+            if (auto* rb = static_cast<Rigidbody*>(body->getUserPointer());
+                rb && body->getUserIndex() == 1 && owner.transform().IsChildOf(rb->transform()))
+                return nullptr;
+            return body;
+        }
+        Raycaster& raycaster() { return rays; }
+        Raycaster& rays;
         VehicleController& owner;
     };
 

@@ -49,12 +49,25 @@ set_tests_properties(app.levels_book_into_the_record PROPERTIES LABELS app ENVIR
 kestrova_cli_test(level1_ends_on_the_complete_popup 0
   STDOUT_MATCH "\"result\":\"finished\".*\"gold\":780,.*\"revives\":0,\"popup\":\"Completed\""
   ARGS --headless --level 1 --autopilot --save-dir ${save_root}/complete)
-# A road that ends after its checkpoint: with no ad to watch, the first fall past the checkpoint
-# fails the level once the revive offer's countdown runs out.
+# A road that ends after its checkpoint: every fall past the checkpoint offers a revive, which
+# the autopilot takes by watching the ad, until the allowed ten revives are used up; with no ad
+# to watch the first fall fails the level once the offer's countdown runs out.
 set(dead_end_data ${CMAKE_CURRENT_LIST_DIR}/../fixtures/dead_end)
+kestrova_cli_test(dead_end_fails_after_ten_revives 0
+  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":10,\"popup\":\"Failed\",\"ads\":1[0-9]}"
+  ARGS --headless --level 1 --autopilot --data ${dead_end_data} --save-dir ${save_root}/dead_end_fill)
 kestrova_cli_test(dead_end_without_ads_fails_after_the_offer 0
-  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\""
+  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\",\"ads\":0}"
   ARGS --headless --level 1 --autopilot --ads nofill --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
+# Broken maps, catalog, record and save store given to the built game: one clear line, a documented
+# exit status, nothing stored changed.
+foreach(part maps record store)
+  add_test(NAME app.broken_input_${part}
+           COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/broken_input_${part} -DPART=${part}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/broken_input.cmake)
+  set_tests_properties(app.broken_input_${part} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endforeach()
 
 # A player's career through the menus: from a new record, and from one rich enough for a car.
 foreach(mode new rich)

@@ -37,16 +37,12 @@ struct PopupWorld {
     explicit PopupWorld(bool adsFill = true) {
         PopupLink::standIn = nullptr;
         AdsLink::standIn = [this](std::string_view place) { inters.emplace_back(place); };
-        if (adsFill) {
-            AdsLink::rewardStandIn = [this](std::string_view place) {
-                rewards.emplace_back(place);
-                adDueIn = kAdFrames;
-            };
-        } else {
-            // No ad ever fills: a request goes nowhere and nothing is ready.
-            AdsLink::rewardStandIn = [](std::string_view) {};
-            AdsLink::rewardReadyStandIn = [] { return false; };
-        }
+        // Without fill a request is heard and never answered, as an ad that never loads.
+        AdsLink::rewardStandIn = [this, adsFill](std::string_view place) {
+            rewards.emplace_back(place);
+            if (adsFill) adDueIn = kAdFrames;
+        };
+        AdsLink::rewardReadyStandIn = [adsFill] { return adsFill; };
         AudioLink::standIn = [this](std::string_view s) { sounds.emplace_back(s); };
     }
     ~PopupWorld() { Engine::inputHook = nullptr; }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "driving/WheelRoadTester.h"
+#include "level/PlayerContact.h"
+
 #include <set>
 #include <string>
 #include <tuple>
@@ -71,13 +74,23 @@ TEST_P(EveryCar, CarriesWhatTheGameReachesFor) {
     ASSERT_NE(car.GetComponent<Rigidbody>(), nullptr);
     EXPECT_FALSE(car.GetComponent<Rigidbody>()->isKinematic());
 
-    // Every collider of the car is recognised as the player's by the track objects.
+    // Every solid collider of the car is recognised as the player's by the track objects. The
+    // wheel trigger that senses the road rides on a body of its own and is no player, so track
+    // triggers never count the car twice.
     std::vector<Collider*> colliders = car.GetComponentsInChildren<Collider>(true);
     ASSERT_FALSE(colliders.empty());
+    int roadSensors = 0;
     for (Collider* c : colliders) {
+        if (c->GetComponent<WheelRoadTester>()) {
+            ++roadSensors;
+            EXPECT_TRUE(c->isTrigger());
+            EXPECT_FALSE(IsPlayer(*c));
+            continue;
+        }
         EXPECT_TRUE(c->CompareTag("Player")) << c->name();
         EXPECT_FALSE(c->isTrigger()) << c->name();
     }
+    EXPECT_EQ(roadSensors, 1);
 
     // Four wheels, each with a model the car turns and steers.
     std::vector<WheelCollider*> wheels = car.GetComponentsInChildren<WheelCollider>(true);

@@ -64,9 +64,8 @@ TEST_P(BoostButton, AnAdWatchedToTheEndSwitchesTheBoostOnForThisRunOnly) {
     EXPECT_EQ(on, GetParam().watched);
     EXPECT_EQ(indicator.activeSelf(), GetParam().watched);
     // Not saved: the stored record knows nothing of it.
-    PlayerModel stored = Utility::LoadGameData();
-    const LevelModel& storedLevel = *stored.GetLevel(1);
-    EXPECT_FALSE(magnet ? storedLevel.magnet : storedLevel.x2Coin);
+    const PlayerModel stored = Utility::LoadGameData();
+    for (const LevelModel& entry : stored.levelData) EXPECT_FALSE(magnet ? entry.magnet : entry.x2Coin);
 }
 
 INSTANTIATE_TEST_SUITE_P(

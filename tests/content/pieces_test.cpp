@@ -52,8 +52,9 @@ public:
 
 std::vector<std::string> RoadPieceNames() {
     std::vector<std::string> out;
+    // Moving pieces carry bodies and have their own tests (hazard_pieces_test).
     for (const PieceShape& s : PieceShapes())
-        if (IsRoadPiece(s)) out.emplace_back(s.name);
+        if (IsRoadPiece(s) && !IsMovingPiece(s)) out.emplace_back(s.name);
     return out;
 }
 

@@ -223,3 +223,57 @@ TEST(FailPopup, TheBonusPaysExactlyOneThousandOnceAndRetryStartsAgain) {
     EXPECT_EQ(p.inters.back(), "Fail_retry");
     EXPECT_EQ(EventCount(*p.w.analytics, "LevelRestart"), 1u);
 }
+
+TEST(ReviveOffer, WithAFreeReviveTheFirstCrashRevivesWithoutAnAdAndLaterOnesAskForOne) {
+    PopupWorld p;
+    p.Play(1, [](PlayerModel& player) { player.remoteConfig.ReviveFree = 1; });
+    Resources::SetTextOverride("Level/Level3", DeadEndMap());
+    p.w.world.Load("MainScene");
+    p.w.world.Frame();
+    LevelController& level = *LevelController::Instance;
+    p.w.pilot.Attach();
+    p.driving = true;
+    ASSERT_TRUE(p.StepUntil([&] { return p.Top() == popup::Revive; }, 30.0f));
+    EXPECT_TRUE(p.Panel().instance->GetComponent<pupReviveAds>()->free);
+    p.Frame();
+    ASSERT_TRUE(p.Tap("WatchButton"));
+    EXPECT_TRUE(p.rewards.empty());
+    EXPECT_EQ(level.state(), LevelState::Reviving);
+    ASSERT_TRUE(p.StepUntil([&] { return p.Top() == popup::ReviveAds; }, 30.0f));
+}
+
+TEST(FailPopup, AnAdThatEndsAfterItsSceneHasGonePaysNothing) {
+    PopupWorld p;
+    LevelController& level = p.Play(1);
+    ASSERT_TRUE(p.StepUntil([&] { return level.state() == LevelState::Ready; }, 3.0f));
+    level.FailLevel(FAIL_TYPE::OUT_OF_ROAD);
+    ASSERT_TRUE(p.StepUntil([&] { return p.Top() == popup::Failed; }, 1.6f));
+    const int before = p.Gold();
+    ASSERT_TRUE(p.Tap("BonusButton"));
+    p.adDueIn = 0;  // the ad is still running...
+    ASSERT_TRUE(p.Tap("RetryButton"));
+    p.Frame();
+    // ...and ends in the next attempt's scene.
+    AdsLink::CompleteReward(true);
+    p.Step(0.5f);
+    EXPECT_EQ(p.Gold(), before);
+}
+
+TEST(PausePopup, TheBackKeyAfterTheFinishOrAFailPausesNothing) {
+    for (const bool finished : {true, false}) {
+        PopupWorld p;
+        LevelController& level = p.Play(1);
+        ASSERT_TRUE(p.StepUntil([&] { return level.state() == LevelState::Ready; }, 3.0f));
+        if (finished)
+            level.FinishLevel();
+        else
+            level.FailLevel(FAIL_TYPE::OUT_OF_ROAD);
+        p.keys.push_back(KeyCode::Escape);
+        p.Frame();
+        p.Frame();
+        EXPECT_EQ(p.Top(), popup::None) << (finished ? "finished" : "failed");
+        EXPECT_EQ(Time::timeScale, 1.0f);
+        ASSERT_TRUE(p.StepUntil([&] { return p.Top() != popup::None; }, 2.5f));
+        EXPECT_EQ(p.Top(), finished ? popup::Completed : popup::Failed);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -237,7 +238,9 @@ TEST(PanelController, ResumeClosesWithoutTheCloseSoundAndTheCountdownReleasesThe
     w.world.Frame();
     w.sounds.clear();
     w.panel->StartCountdown();
-    EXPECT_TRUE(w.sounds.empty());
+    // The resume's own click is the only click; the count ticks instead of a close sound.
+    EXPECT_EQ(std::count(w.sounds.begin(), w.sounds.end(), "PopupClose"), 0);
+    EXPECT_EQ(w.sounds, std::vector<std::string>{"CountdownTick"});
     EXPECT_EQ(Time::timeScale, 1.0f);
     ASSERT_TRUE(w.panel->countdown->activeSelf());
     auto* digit = w.panel->countdown->GetComponent<Text>();

@@ -110,8 +110,11 @@ Button& AddIconButton(GameObject& parent, const std::string& name, const std::st
     }
     if (hasLabel) {
         const float left = icon.empty() ? 0.0f : iconSize + 12.0f;
-        Text& text = AddLabel(*go, "Label", label, static_cast<int>(std::min(size.y * 0.4f, 52.0f)),
-                              {left * 0.5f, 3}, {size.x - left - 20.0f, size.y - 10.0f});
+        // The label shrinks to fit beside the icon: bold capitals run about 0.7 of the font size wide.
+        const float width = size.x - left - 28.0f;
+        const float fitting = width / (0.7f * static_cast<float>(std::max<size_t>(label.size(), 1)));
+        const int fontSize = static_cast<int>(std::min({size.y * 0.4f, 52.0f, fitting}));
+        Text& text = AddLabel(*go, "Label", label, fontSize, {left * 0.5f, 3}, {width, size.y - 10.0f});
         text.bold = true;
     }
     auto* button = go->AddComponent<Button>();

@@ -73,11 +73,11 @@ void BuildComplete(GameObject& root) {
     behaviour->adsButton = &ads;
     behaviour->txtAdsCoin = ButtonLabel(ads);
     Bind(ads, behaviour, &pupComplete::OnClickX3);
-    Button& retry = AddIconButton(buttons, "RetryButton", "retry", "RETRY", {-330, -350}, kButton, kBlue);
+    Button& retry = AddIconButton(buttons, "RetryButton", "retry", "RETRY", {-350, -350}, {330, 120}, kBlue);
     Bind(retry, behaviour, &pupComplete::OnRetryClick);
-    Button& garage = AddIconButton(buttons, "GarageButton", "home", "GARAGE", {0, -350}, kButton, kGrey);
+    Button& garage = AddIconButton(buttons, "GarageButton", "home", "GARAGE", {0, -350}, {330, 120}, kGrey);
     Bind(garage, behaviour, &pupComplete::OnMainMenu);
-    Button& next = AddIconButton(buttons, "NextButton", "play", "NEXT", {330, -350}, kButton, kGreen);
+    Button& next = AddIconButton(buttons, "NextButton", "play", "NEXT", {350, -350}, {330, 120}, kGreen);
     behaviour->NextLevelButton = &next;
     Bind(next, behaviour, &pupComplete::OnNextClick);
 }
@@ -98,9 +98,10 @@ void BuildFail(GameObject& root) {
     Bind(garage, behaviour, &pupFail::OnGarageClick);
 }
 
-void BuildReviveAds(GameObject& root) {
+void BuildRevive(GameObject& root, bool free) {
     auto* behaviour = root.AddComponent<pupReviveAds>();
-    GameObject& window = BuildWindow(root, {940, 720}, "CONTINUE?");
+    behaviour->free = free;
+    GameObject& window = BuildWindow(root, {940, 720}, free ? "FREE REVIVE" : "CONTINUE?");
     // The countdown in a ring.
     GameObject* ring = CreateUIObject("Ring", &window.transform());
     ring->GetComponent<RectTransform>()->SetFixed({0.5f, 0.5f}, {230, 230}, {0, 150});
@@ -115,8 +116,9 @@ void BuildReviveAds(GameObject& root) {
     innerImage->color = kInset;
     innerImage->raycastTarget = false;
     behaviour->txtTime = &AddLabel(*ring, "txtTime", "10", 110, {0, 0}, {230, 230});
-    AddLabel(window, "Message", "Watch a video to go on from the checkpoint", 40, {0, -15}, {860, 70});
-    Button& watch = AddIconButton(window, "WatchButton", "video", "REVIVE", {0, -140}, {480, 130}, kGreen);
+    AddLabel(window, "Message", free ? "Go on from the checkpoint, on the house" : "Watch a video to go on from the checkpoint",
+             34, {0, -15}, {880, 70});
+    Button& watch = AddIconButton(window, "WatchButton", free ? "play" : "video", "REVIVE", {0, -140}, {480, 130}, kGreen);
     Bind(watch, behaviour, &pupReviveAds::WatchAds);
     Button& skip = AddIconButton(window, "SkipButton", "", "NO, THANKS", {0, -280}, {360, 96}, kGrey);
     behaviour->btnClose = &skip.gameObject();
@@ -141,7 +143,11 @@ void BuildPause(GameObject& root) {
 void RegisterResultPopups() {
     RegisterPopup("Complete", BuildComplete);
     RegisterPopup("Fail", BuildFail);
-    RegisterPopup("ReviveAds", BuildReviveAds);
+    RegisterPopup("ReviveAds", [](GameObject& root) { BuildRevive(root, false); });
+    // The kinds without an entry in the popup table: the free first revive, and the time-up fail
+    // (which no rule of the game raises), shown as the fail popup.
+    RegisterPopup("Revive", [](GameObject& root) { BuildRevive(root, true); });
+    RegisterPopup("TimeUp", BuildFail);
     RegisterPopup("Pause", BuildPause);
 }
 
