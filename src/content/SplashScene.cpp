@@ -41,11 +41,11 @@ void BuildSplashScene(Scene&) {
     BuildBootObject();
     BuildSaveNotice();
     BuildAdsController();
+    BuildAudioController();
     // The services come up with the first scene, once per launch.
     GameObject* services = GameObject::Create("Tracking");
     services->AddComponent<Tracking>();
     services->AddComponent<ATTHelper>();
-    BuildAudioController();
 
     GameObject* camera = GameObject::Create("Main Camera");
     camera->set_tag("MainCamera");

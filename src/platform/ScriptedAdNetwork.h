@@ -62,8 +62,15 @@ public:
     bool isShowing() const override { return showing_.has_value(); }
     void CloseShowing() override;
     void Update(double realSeconds) override;
-    // The banner as drawn on screen.
+    // The banner as drawn on screen (by networks that do not draw their own).
     const AdBannerView& bannerView() const { return bannerView_; }
+
+protected:
+    // A network with its own banner picture (the demo network at the window) leaves the
+    // scripted one's view alone.
+    virtual bool drawsOwnBanner() const { return false; }
+
+public:
 
     // For tests and the overlay.
     int loadRequests(AdFormat format) const { return slot(format).loads; }
