@@ -10,7 +10,7 @@
 //
 // Instruction counts do not depend on machine load; to see where the time goes:
 //   valgrind --tool=callgrind --callgrind-out-file=/tmp/track.cg build/release/bin/bench_track
-//       --benchmark_filter='LoadAndFirstFrame/pieces:8000/line:1' --benchmark_min_time=1x
+//       --benchmark_filter='LoadAndFirstFrame/pieces:8000/line:1' --benchmark_min_time=0.01
 //   callgrind_annotate --inclusive=yes /tmp/track.cg | head -60
 // and for a whole level (instructions per game second = total / the "time" of the summary):
 //   valgrind --tool=callgrind build/release/bin/kestrova --headless --level 3 --autopilot

@@ -1,6 +1,9 @@
 #include "engine/Rendering.h"
 
 #include <algorithm>
+#include <bit>
+#include <map>
+#include <tuple>
 #include <cmath>
 
 #include "engine/Input.h"
@@ -57,6 +60,22 @@ void Mesh::RecalculateBounds() {
 }
 
 std::shared_ptr<const Mesh> Mesh::Box(Vector3 size) {
+    // Track pieces are built from a handful of block sizes, thousands of times per level: a box
+    // of a size already alive is shared (meshes are immutable), which keeps a big map's load
+    // and memory in proportion to its distinct shapes.
+    // Keyed by the bits of the size, so every float (a NaN too) has one place.
+    using Key = std::tuple<uint32_t, uint32_t, uint32_t>;
+    static std::map<Key, std::weak_ptr<const Mesh>> alive;
+    Key key{std::bit_cast<uint32_t>(size.x), std::bit_cast<uint32_t>(size.y), std::bit_cast<uint32_t>(size.z)};
+    if (auto it = alive.find(key); it != alive.end())
+        if (auto shared = it->second.lock()) return shared;
+    if (alive.size() > 4096) std::erase_if(alive, [](const auto& e) { return e.second.expired(); });
+    auto made = BuildBox(size);
+    alive[key] = made;
+    return made;
+}
+
+std::shared_ptr<const Mesh> Mesh::BuildBox(Vector3 size) {
     MeshBuilder b;
     Vector3 h = size * 0.5f;
     auto P = [&](float sx, float sy, float sz) { return Vector3{sx * h.x, sy * h.y, sz * h.z}; };

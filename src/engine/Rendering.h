@@ -20,8 +20,9 @@ struct Mesh {
     Bounds bounds;
 
     void RecalculateBounds();
-    // Primitives centred on the origin unless noted.
+    // Primitives centred on the origin unless noted. Boxes of one size are one shared mesh.
     static std::shared_ptr<const Mesh> Box(Vector3 size);
+    static std::shared_ptr<const Mesh> BuildBox(Vector3 size);  // always a new one
     // A ramp: a wedge rising along +Z from height 0 at z = -size.z/2 to size.y at +size.z/2,
     // its base on y = 0.
     static std::shared_ptr<const Mesh> Wedge(Vector3 size);

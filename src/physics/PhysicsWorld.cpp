@@ -273,17 +273,65 @@ struct PhysicsWorld::Impl {
             if (pa[second] != pb[second]) return pa[second] < pb[second];
             return pa[third] < pb[third];
         });
+        std::vector<btCollisionObject*> order;
+        order.reserve(objects.size());
         std::vector<std::pair<size_t, size_t>> ranges{{0, objects.size()}};
         for (size_t next = 0; next < ranges.size(); ++next) {
             auto [from, to] = ranges[next];
             if (from >= to) continue;
             size_t mid = from + (to - from) / 2;
-            AddObject(*objects[mid]);
-            world.updateSingleAabb(objects[mid]);
+            order.push_back(objects[mid]);
             ranges.emplace_back(from, mid);
             ranges.emplace_back(mid + 1, to);
         }
+        for (btCollisionObject* o : order) {
+            AddObject(*o);
+            world.updateSingleAabb(o);
+        }
+        SettleIntoFixedSet(order);
         broadphase.optimize();
+        // The fixed tree was just rebuilt from the top: Bullet's own gradual rebalancing of it
+        // over the next hundred steps would only redo that work.
+        broadphase.m_fixedleft = 0;
+    }
+
+    // Bullet moves a proxy that has not moved for a while from its tree of moving things to
+    // its tree of fixed things, one insert at a time, newest first: for a batch that is the
+    // reverse of the order above, which would build the fixed tree as deep as the track again.
+    // Static objects are moved there now, in the balanced order, exactly as Bullet does it.
+    void SettleIntoFixedSet(const std::vector<btCollisionObject*>& order) {
+        auto unlink = [](btDbvtProxy* item, btDbvtProxy*& list) {
+            if (item->links[0])
+                item->links[0]->links[1] = item->links[1];
+            else
+                list = item->links[1];
+            if (item->links[1]) item->links[1]->links[0] = item->links[0];
+        };
+        auto link = [](btDbvtProxy* item, btDbvtProxy*& list) {
+            item->links[0] = nullptr;
+            item->links[1] = list;
+            if (list) list->links[0] = item;
+            list = item;
+        };
+        constexpr int kFixed = btDbvtBroadphase::STAGECOUNT;
+        bool moved = false;
+        for (btCollisionObject* o : order) {
+            if (!(o->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT)) continue;
+            if (o->getActivationState() == DISABLE_DEACTIVATION) continue;  // a trigger riding a body
+            auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+            if (!proxy || proxy->stage == kFixed) continue;
+            unlink(proxy, broadphase.m_stageRoots[proxy->stage]);
+            link(proxy, broadphase.m_stageRoots[kFixed]);
+            broadphase.m_sets[0].remove(proxy->leaf);
+            btDbvtVolume volume = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+            proxy->leaf = broadphase.m_sets[1].insert(volume, proxy);
+            proxy->stage = kFixed;
+            moved = true;
+        }
+        if (moved) {
+            broadphase.m_fixedleft = broadphase.m_sets[1].m_leaves;
+            broadphase.m_needcleanup = true;
+        }
     }
 
     void PushOwnPose(Collider& c, const Pose& pose, bool force) {
