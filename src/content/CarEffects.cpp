@@ -26,8 +26,10 @@ namespace content {
 
 namespace {
 
-constexpr Color kFlameCore{1.0f, 0.55f, 0.12f, 1.0f};
-constexpr Color kFlameBlue{0.25f, 0.45f, 1.0f, 1.0f};
+// Additive: each flame particle adds only part of its colour, so a jet seen from behind stays
+// orange instead of burning white.
+constexpr Color kFlameCore{1.0f, 0.5f, 0.1f, 0.45f};
+constexpr Color kFlameBlue{0.3f, 0.45f, 1.0f, 0.4f};
 constexpr Color kDust{0.58f, 0.47f, 0.34f, 0.75f};
 constexpr Color kBlast{1.0f, 0.55f, 0.12f, 1.0f};
 constexpr Color kSmoke{0.18f, 0.17f, 0.16f, 0.8f};

@@ -166,7 +166,7 @@ void BuildRockFall(GameObject& root) {
         .set_localRotation(Quaternion::Euler(0, 0, 25));
 }
 
-// Pieces of a breakable object: kinematic boxes that the break lets loose.
+// Pieces of a breakable object: boxes that stand as scenery until the break gives them bodies.
 void AddPieces(GameObject& root, Vector3 count, Vector3 pieceSize, Vector3 origin, Color a, Color b) {
     for (int ix = 0; ix < static_cast<int>(count.x); ++ix)
         for (int iy = 0; iy < static_cast<int>(count.y); ++iy)
@@ -176,9 +176,6 @@ void AddPieces(GameObject& root, Vector3 count, Vector3 pieceSize, Vector3 origi
                                                                        static_cast<float>(iz) + 0.5f});
                 GameObject& piece = AddGroup(root, "Piece", at);
                 piece.AddComponent<MeshRenderer>(Mesh::Box(pieceSize * 0.96f), Paint((ix + iy + iz) % 2 ? a : b));
-                auto* body = piece.AddComponent<Rigidbody>();
-                body->set_mass(15.0f);
-                body->set_isKinematic(true);
                 piece.AddComponent<BoxCollider>(pieceSize * 0.96f);
             }
 }
@@ -189,7 +186,8 @@ void BuildCrate(GameObject& root) {
     const float size = 2.0f;
     AddPieces(root, {2, 2, 2}, {size * 0.5f, size * 0.5f, size * 0.5f}, {-size * 0.5f, 0, -size * 0.5f}, kCrate,
               kCrateDark);
-    auto& sensor = AddTrigger(root, {size + 0.6f, size + 0.4f, size + 0.6f}, {0, size * 0.5f, 0});
+    // Deeper than the crate, so the car that breaks it meets loose pieces, not a wall.
+    auto& sensor = AddTrigger(root, {size + 0.6f, size + 0.4f, size + 2.4f}, {0, size * 0.5f, 0});
     auto* fragile = root.AddComponent<FragileObject>();
     fragile->mCollider = &sensor;
     fragile->Durability = 4.0f;
@@ -205,7 +203,7 @@ void BuildBarrier(GameObject& root) {
     AddPieces(root, {6, 2, 1}, {width / 6.0f, 0.6f, 0.3f}, {-width * 0.5f, 0.3f, -0.15f}, kClockRim, palette::kObstacleStripe);
     for (float side : {-1.0f, 1.0f})
         AddBlock(root, "Leg", {0.2f, 1.6f, 0.6f}, {side * (width * 0.5f + 0.1f), 0.8f, 0}, Paint(kPost));
-    auto& sensor = AddTrigger(root, {width + 0.8f, 2.4f, 1.6f}, {0, 1.0f, 0});
+    auto& sensor = AddTrigger(root, {width + 0.8f, 2.4f, 3.0f}, {0, 1.0f, 0});
     auto* fragile = root.AddComponent<FragileObject>();
     fragile->mCollider = &sensor;
     fragile->Durability = 6.0f;
@@ -467,11 +465,10 @@ void BuildCorridor(GameObject& root) {
 
 // --- Props ---------------------------------------------------------------------------------------
 
+// A lamp's glass: lit by the sun like anything else, glowing by its own emission when on.
 GameObject& AddLampHead(GameObject& parent, const char* name, Vector3 at, Color color, float size = 0.35f) {
     GameObject& lamp = AddGroup(parent, name, at);
-    Material m = Paint(color);
-    m.unlit = true;
-    lamp.AddComponent<MeshRenderer>(Mesh::Sphere(size, 10), m)->castShadows = false;
+    lamp.AddComponent<MeshRenderer>(Mesh::Sphere(size, 10), Paint(color))->castShadows = false;
     return lamp;
 }
 
@@ -483,7 +480,7 @@ void BuildLEDChain(GameObject& root) {
     for (int i = 0; i < 8; ++i) {
         const float z = -7.0f + 2.0f * static_cast<float>(i);
         AddBlock(root, "Post", {0.12f, 2.0f, 0.12f}, {x, 1.0f, z}, Paint(kPost));
-        GameObject& lamp = AddLampHead(root, "LED", {x, 2.2f, z}, Color{0.2f, 0.9f, 1.0f});
+        GameObject& lamp = AddLampHead(root, "LED", {x, 2.2f, z}, Color{0.1f, 0.45f, 0.55f}, 0.28f);
         auto* node = lamp.AddComponent<LEDNode>();
         node->isFirstNode = i == 0;
         node->slowProgress = true;
@@ -550,9 +547,10 @@ void BuildMountainClouds(GameObject& root) {
 void BuildFogBank(GameObject& root) {
     root.set_tag(kTrackObjectTag);
     auto* toggler = root.AddComponent<ParticleFogToggler>();
-    for (float side : {-1.0f, 1.0f}) {
+    // One bank under the road's edge: big, few, slow puffs (soft particles are costly to fill).
+    for (float side : {1.0f}) {
         GameObject& fog = AddGroup(root, "Fog", {side * (kRoadWidth * 0.5f + 4.0f), -1.0f, 0});
-        auto& mist = AddSparkle(fog, Color{0.9f, 0.93f, 1.0f, 0.25f}, 6.0f, 5.0f, false);
+        auto& mist = AddSparkle(fog, Color{0.9f, 0.93f, 1.0f, 0.3f}, 2.5f, 5.0f, false);
         mist.shape.shape = ParticleShape::Box;
         mist.shape.boxSize = {6.0f, 1.0f, 14.0f};
         mist.main.startLifetime = {4.0f, 6.0f};

@@ -72,6 +72,7 @@ void FragileObject::OnTriggerEnter(Collider& other) {
     if (BoxCollider* shell = Shell.get()) shell->set_enabled(false);
     if (BoxCollider* own = mCollider.get()) own->set_enabled(false);
     mOtherObject = &other;
+    LoosenPieces();
     for (const Ref<Rigidbody>& rb : mChildRigidBodies)
         if (Rigidbody* piece = rb.get()) {
             piece->set_isKinematic(false);
@@ -90,6 +91,19 @@ void FragileObject::OnTriggerEnter(Collider& other) {
         if (GameObject* g = go.get()) g->SetActive(false);
     StartSequence(Scatter());
     mIsBroken = true;
+}
+
+void FragileObject::LoosenPieces() {
+    // Pieces built without a body of their own stand as plain scenery until now, which costs
+    // the physics nothing; breaking gives each one a body.
+    for (const Ref<Collider>& c : mChildColliders) {
+        Collider* piece = c.get();
+        if (!piece || piece->attachedRigidbody() || piece->isTrigger()) continue;
+        if (&piece->gameObject() == &gameObject()) continue;
+        auto* body = piece->gameObject().AddComponent<Rigidbody>();
+        body->set_mass(kLoosePieceMass);
+        mChildRigidBodies.push_back(body);
+    }
 }
 
 Sequence FragileObject::Scatter() {

@@ -63,12 +63,14 @@ public:
     static constexpr float kScatterRadius = 30.0f;
     static constexpr float kHideAfter = 4.0f;
     static constexpr float kFadeRate = 0.4f;
+    static constexpr float kLoosePieceMass = 15.0f;
 
     void Awake() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
+    void LoosenPieces();
     engine::Sequence Scatter();
     bool collidersOff_ = false;
 };

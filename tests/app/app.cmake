@@ -24,6 +24,9 @@ kestrova_cli_test(bad_now 2 STDERR_LINES 1 ARGS --headless --frames 1 --now yest
 kestrova_cli_test(unknown_scene 2 STDERR_LINES 1 ARGS --headless --frames 1 --scene Nowhere --save-dir ${save_root}/scene)
 kestrova_cli_test(help 0 ARGS --help)
 kestrova_cli_test(bad_ads 2 STDERR_LINES 1 ARGS --headless --frames 1 --ads sometimes --save-dir ${save_root}/ads)
+kestrova_cli_test(unknown_map 2 STDERR_LINES 1 ARGS --headless --frames 1 --map Nowhere --save-dir ${save_root}/map)
+kestrova_cli_test(showcase_map 0 STDOUT_MATCH "\"result\":\"finished\""
+  ARGS --headless --level 1 --map Showcase --autopilot --save-dir ${save_root}/showcase)
 kestrova_cli_test(ads_nofill 0 STDOUT_MATCH "\"frames\":60" ARGS --headless --frames 60 --ads nofill --save-dir ${save_root}/ads)
 
 set(twice_cmd "$<TARGET_FILE:kestrova>|--headless|--seconds|3|--save-dir|${save_root}/twice")

@@ -118,7 +118,7 @@ TEST(RockFall, RocksDropWithinFiftyMillisecondsAndVanishAfterFifteenSecondsEvenO
 }
 
 namespace {
-FragileObject& Crate(Vector3 at, bool withShell) {
+FragileObject& Crate(Vector3 at, bool withShell, bool piecesHaveBodies = true) {
     auto* root = GameObject::Create("Crate");
     root->transform().set_position(at);
     auto* sensor = root->AddComponent<BoxCollider>(Vector3(3, 3, 3));
@@ -127,8 +127,7 @@ FragileObject& Crate(Vector3 at, bool withShell) {
         auto* piece = GameObject::Create("Piece", &root->transform());
         piece->transform().set_localPosition({static_cast<float>(i % 2) - 0.5f, static_cast<float>(i / 2) - 0.5f, 0});
         piece->AddComponent<MeshRenderer>(Mesh::Box({1, 1, 1}), Material{});
-        auto* rb = piece->AddComponent<Rigidbody>();
-        rb->set_isKinematic(true);
+        if (piecesHaveBodies) piece->AddComponent<Rigidbody>()->set_isKinematic(true);
         piece->AddComponent<BoxCollider>(Vector3(0.95f, 0.95f, 0.95f));
     }
     auto* fragile = root->AddComponent<FragileObject>();
@@ -175,6 +174,21 @@ TEST(FragileObject, ASlowHitLeavesItWholeAFastOneBreaksItOnceAndItIsGoneFourSeco
     EXPECT_LT(crate.mChildRenderers.front()->material.color.a, 0.65f);
     world.Step(3.0f);
     EXPECT_FALSE(crate.gameObject().activeSelf());
+}
+
+TEST(FragileObject, PiecesStandingAsSceneryGetBodiesWhenItBreaks) {
+    TestWorld world;
+    FragileObject& crate = Crate({0, 0, 0}, true, false);
+    EXPECT_TRUE(crate.mChildRigidBodies.empty());
+    Body("Player", {0, 0, -4}, {0, 0, 15});
+    world.Step(0.3f);
+    ASSERT_TRUE(crate.mIsBroken);
+    ASSERT_EQ(crate.mChildRigidBodies.size(), 4u);
+    world.Step(0.5f);
+    for (const auto& piece : crate.mChildRigidBodies) {
+        EXPECT_FALSE(piece->isKinematic());
+        EXPECT_GT(piece->velocity().magnitude(), 0.5f) << "scattered";
+    }
 }
 
 TEST(Timer, AClockGivesItsBonusOnceAndShowsTheLabel) {
