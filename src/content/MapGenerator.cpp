@@ -369,9 +369,9 @@ MapRecipe RecipeFor(int difficulty) {
     MapRecipe r;
     r.difficulty = std::clamp(difficulty, 1, 103);
     const float t = static_cast<float>(r.difficulty - 1) / 102.0f;
-    r.length = 500.0f + 700.0f * t;
+    r.length = 500.0f + 550.0f * t;
     r.curveShare = 0.2f + 0.3f * t;
-    r.turns = 2 + static_cast<int>(std::lround(8.0f * t));
+    r.turns = 2 + static_cast<int>(std::lround(7.0f * t));
     r.sBendShare = r.difficulty < 12 ? 0.0f : std::min(0.5f, 0.1f + 0.5f * t);
     r.jumps = 1 + static_cast<int>(std::lround(3.0f * t));
     r.obstacles = 1 + static_cast<int>(std::lround(4.0f * t));

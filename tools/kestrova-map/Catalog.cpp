@@ -7,6 +7,9 @@
 #include <cctype>
 #include <cmath>
 #include <sstream>
+#include <vector>
+
+#include "content/MapGenerator.h"
 
 #include <pugixml.hpp>
 
@@ -31,11 +34,14 @@ constexpr std::array<const char*, 10> kEnvironments{"Meadow", "Canyon", "Harbour
 // How a piece reads in a level's name.
 std::string PieceWords(const std::string& piece) {
     static const std::map<std::string, std::string> words{
-        {"Accelerator", "Boost Pads"}, {"BoostPad", "Boost Pads"},   {"RockFall", "Rockfall"},
-        {"Crate", "Crates"},           {"CrateStack", "Crates"},     {"Barrier", "Barriers"},
-        {"Elevator", "Lifts"},         {"HorizontalElevator", "Ferries"}, {"Gate", "Gates"},
-        {"Clock", "Clocks"},           {"Timer", "Clocks"},          {"NosTub", "Nitro"},
-        {"Lamp", "Lights"},            {"LEDNode", "Lights"},        {"Squirrel", "Squirrels"},
+        {"BoostPad", "Boost Pads"},      {"Crate", "Crates"},          {"Clock", "Clocks"},
+        {"Barrier", "Barriers"},         {"NosTub", "Nitro"},          {"RockFall", "Rockfall"},
+        {"Gate", "Gates"},               {"Elevator", "Lifts"},        {"Accident", "Barrels"},
+        {"Ferry", "Ferries"},            {"FixItem", "Loose Parts"},   {"Squirrel", "Squirrels"},
+        {"CrumblingSign", "Falling Signs"}, {"SurpriseArch", "Arches"}, {"Spinner", "Spinners"},
+        {"LEDLamp", "Lamps"},            {"LEDChain", "Light Chains"}, {"NosBar", "Nitro Hints"},
+        {"HitSparks", "Sparks"},         {"FogBank", "Fog"},           {"MountainClouds", "Clouds"},
+        {"DecorationBase", "Monuments"}, {"Meteor", "Meteors"},        {"Corridor", "Corridors"},
     };
     if (auto it = words.find(piece); it != words.end()) return it->second;
     // CamelCase into words.
@@ -56,22 +62,24 @@ std::string EnvironmentFor(int level) {
 
 std::string NameFor(int level, const LevelFacts& facts, const std::string& newPiece) {
     const content::MapReport& m = facts.map;
-    std::string word;
-    if (!newPiece.empty())
-        word = PieceWords(newPiece);
-    else if (m.jumps >= 4)
-        word = "Leaps";
-    else if (m.length > 0 && static_cast<float>(m.curves) * 100.0f / m.length > 1.0f)
-        word = "Bends";
-    else if (m.pieces.count("Obstacle") && m.pieces.at("Obstacle") >= 6)
-        word = "Slalom";
-    else if (m.length > 1200.0f)
-        word = "Marathon";
-    else {
-        static constexpr std::array<const char*, 4> kPlain{"Run", "Dash", "Sprint", "Circuit"};
-        word = kPlain[static_cast<size_t>(level) % kPlain.size()];
-    }
-    return EnvironmentFor(level) + " " + word;
+    if (!newPiece.empty()) return EnvironmentFor(level) + " " + PieceWords(newPiece);
+    // What the map is known for; levels take turns among what fits them.
+    std::vector<std::string> fits;
+    std::string mostHazard;
+    int most = 0;
+    for (const std::string& piece : content::HazardPieces())
+        if (auto it = m.pieces.find(piece); it != m.pieces.end() && it->second > most) {
+            most = it->second;
+            mostHazard = piece;
+        }
+    if (!mostHazard.empty()) fits.push_back(PieceWords(mostHazard));
+    if (m.jumps >= 4) fits.emplace_back("Leaps");
+    if (m.length > 0 && static_cast<float>(m.curves) * 100.0f / m.length > 0.7f) fits.emplace_back("Bends");
+    if (m.pieces.count("Obstacle") && m.pieces.at("Obstacle") >= 5) fits.emplace_back("Slalom");
+    if (m.length > 1500.0f) fits.emplace_back("Marathon");
+    static constexpr std::array<const char*, 8> kPlain{"Run", "Dash", "Sprint", "Circuit", "Loop", "Trail", "Drive", "Rally"};
+    if (fits.empty()) fits.emplace_back(kPlain[static_cast<size_t>(level) % kPlain.size()]);
+    return EnvironmentFor(level) + " " + fits[static_cast<size_t>(level) % fits.size()];
 }
 
 bool UpdateCatalog(const std::filesystem::path& catalog, const std::map<int, LevelFacts>& levels, std::string& error) {

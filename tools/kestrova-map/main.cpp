@@ -136,6 +136,7 @@ int Catalog(const std::string& catalog, const std::string& mapsDir, const std::s
     const std::map<int, float> times = ReadTimes(timesFile);
     std::map<int, LevelFacts> levels;
     std::set<std::string> seen;
+    std::map<std::string, int> names;
     for (int level = 1;; ++level) {
         const std::string file = fmt::format("{}/Level{}.xml", mapsDir, level + 2);
         if (!std::ifstream(file)) break;
@@ -150,7 +151,13 @@ int Catalog(const std::string& catalog, const std::string& mapsDir, const std::s
                 if (newPiece.empty()) newPiece = piece;
                 seen.insert(piece);
             }
-        if (level > 3) facts.name = NameFor(level, facts, newPiece);
+        if (level > 3) {
+            // A name met before gets a number: "Night Leaps II".
+            static constexpr const char* kNumbers[] = {"", " II", " III", " IV", " V", " VI", " VII", " VIII"};
+            const std::string base = NameFor(level, facts, newPiece);
+            const int seenBefore = names[base]++;
+            facts.name = base + (seenBefore < 8 ? kNumbers[seenBefore] : " " + std::to_string(seenBefore + 1));
+        }
         levels[level] = std::move(facts);
     }
     if (levels.empty()) throw Failure{kBadInput, fmt::format("{}: no maps Level3.xml, Level4.xml, ...", mapsDir)};
