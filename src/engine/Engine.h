@@ -2,6 +2,8 @@
 // The frame loop. One Tick runs, in order: input, fixed steps (FixedUpdate, scene systems such
 // as physics with their trigger and collision callbacks), Update, sequences and delayed calls,
 // tweens, clip animations, LateUpdate, drawing, end-of-frame sequences, the destroy queue and a pending scene load.
+// The Start, FixedUpdate, Update and LateUpdate passes walk the scenes' frame lists
+// (engine/FrameRegistry.h): only live components whose class overrides the hook, in scene order.
 
 #include <functional>
 

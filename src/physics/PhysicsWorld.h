@@ -4,6 +4,16 @@
 // objects that game code moved), then one simulation step of exactly the fixed time runs, the
 // moving bodies write their poses back to their transforms, and the contact callbacks of the
 // step are delivered from a snapshot.
+//
+// A sync costs what changed, not what exists. Every collider and body watches its transform
+// (Transform::AddWatcher): a change of it or of an ancestor puts it on the scene's moved list,
+// which the sync reads. Colliders that need placing (new, reshaped, refiltered) are queued by
+// MarkPlacementDirty/Queue; the sync handles queued and moved colliders in the order they
+// joined the world (by id), as a scan of every collider would. Bodies are looked at when their
+// pose is suspect, their compound is dirty, or a move or teleport is pending. Static and
+// trigger objects placed in one sync enter the broadphase as one batch (AddBatch): in a
+// balanced order, settled into Bullet's fixed tree and rebuilt once, so a level of any layout
+// loads in time linear in its pieces. Removing a collider takes one step (swap with the last).
 
 #include <cstdint>
 #include <memory>
