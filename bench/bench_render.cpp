@@ -46,7 +46,7 @@ Gl& Context() {
     return gl;
 }
 
-void Box(Vector3 position, Vector3 size, Color color, const std::shared_ptr<const Mesh>& mesh) {
+GameObject* Box(Vector3 position, Vector3 size, Color color, const std::shared_ptr<const Mesh>& mesh) {
     GameObject* go = GameObject::Create("Piece");
     go->isStatic = true;
     go->transform().set_position(position);
@@ -54,15 +54,16 @@ void Box(Vector3 position, Vector3 size, Color color, const std::shared_ptr<cons
     Material m;
     m.color = color;
     go->AddComponent<MeshRenderer>(mesh, m);
+    return go;
 }
 
-// A winding elevated road of 500 pieces (deck, kerbs and pillars) ahead of a chase camera.
-void BuildTrack() {
+// A winding elevated road of `count` pieces (deck, kerbs and pillars) ahead of a chase camera.
+void BuildTrack(int count) {
     auto unit = Mesh::Box({1, 1, 1});
     auto ramp = Mesh::Wedge({1, 1, 1});
     int pieces = 0;
     float x = 0, z = 0, heading = 0;
-    for (int i = 0; pieces < 500; ++i) {
+    for (int i = 0; pieces < count; ++i) {
         heading += 2.0f * std::sin(static_cast<float>(i) * 0.15f);
         Vector3 dir{std::sin(heading * Mathf::Deg2Rad), 0, std::cos(heading * Mathf::Deg2Rad)};
         Vector3 p{x, 10, z};
@@ -74,7 +75,10 @@ void BuildTrack() {
         x += dir.x * 6;
         z += dir.z * 6;
     }
-    Box({0, 11, 8}, {2, 1.2f, 4}, Color(0.9f, 0.1f, 0.1f), unit);
+    // The car: what the shadow follows.
+    GameObject* car = Box({0, 11, 8}, {2, 1.2f, 4}, Color(0.9f, 0.1f, 0.1f), unit);
+    car->isStatic = false;
+    RenderSettings::focus = &car->transform();
     GameObject* cam = GameObject::Create("Main Camera");
     cam->transform().set_position({0, 15, -4});
     cam->transform().LookAt({0, 10, 25});
@@ -118,8 +122,10 @@ void BuildHud() {
     text({0.12f, 0.93f}, "x 18");
 }
 
-// The parts of a frame: range(0) is the resolution scale in per cent, range(1) what is in the
-// scene (1 the track, 2 the HUD, 3 both, 0 neither: only the sky; 4 turns the sky off).
+// The parts of a frame: range(0) is the resolution scale in per cent (60, 80, 100 also choose
+// the quality level LOW, MEDIUM, HIGH), range(1) what is in the scene (1 the track, 2 the HUD,
+// 3 both, 0 neither: only the sky; 4 turns the sky off; 8 grows the landscape around the
+// track), range(2) the number of track pieces.
 void BM_DrawTrackFrame(benchmark::State& state) {
     Gl& gl = Context();
     if (!gl.renderer) {
@@ -130,9 +136,11 @@ void BM_DrawTrackFrame(benchmark::State& state) {
     Input::screenWidth = kWidth;
     Input::screenHeight = kHeight;
     RenderSettings::resolutionScale = static_cast<float>(state.range(0)) / 100.0f;
+    RenderSettings::qualityLevel = state.range(0) <= 60 ? 1 : state.range(0) <= 80 ? 2 : 3;
     int parts = static_cast<int>(state.range(1));
+    RenderSettings::scenery = (parts & 8) != 0;
     if (parts & 1) {
-        BuildTrack();
+        BuildTrack(static_cast<int>(state.range(2)));
     } else {
         GameObject* cam = GameObject::Create("Main Camera");
         cam->transform().set_eulerAngles({10, 0, 0});
@@ -153,19 +161,25 @@ void BM_DrawTrackFrame(benchmark::State& state) {
     state.counters["draws"] = s.drawCalls;
     state.counters["meshes"] = s.meshInstances;
     state.counters["culled"] = s.culled;
+    state.counters["static"] = s.staticItems;
     Engine::Reset();
     RenderSettings::resolutionScale = 1.0f;
+    RenderSettings::qualityLevel = 2;
+    RenderSettings::scenery = false;
     RenderSettings::skyTop.a = skyAlpha;
 }
 BENCHMARK(BM_DrawTrackFrame)
-    ->ArgNames({"scale", "parts"})
-    ->Args({100, 3})
-    ->Args({80, 3})
-    ->Args({60, 3})
-    ->Args({100, 1})
-    ->Args({100, 2})
-    ->Args({100, 0})
-    ->Args({100, 4})
+    ->ArgNames({"scale", "parts", "pieces"})
+    ->Args({100, 3, 500})
+    ->Args({80, 3, 500})
+    ->Args({60, 3, 500})
+    ->Args({100, 1, 500})
+    ->Args({100, 2, 500})
+    ->Args({100, 0, 500})
+    ->Args({100, 4, 500})
+    ->Args({60, 11, 2000})
+    ->Args({80, 11, 2000})
+    ->Args({100, 11, 2000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

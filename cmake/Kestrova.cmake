@@ -1,7 +1,9 @@
 # Shared build settings and helpers for every Kestrova target.
 
 add_library(kestrova_options INTERFACE)
-target_compile_options(kestrova_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+# -Wshadow=local is GCC's; clang (the fuzz build) knows only the plain -Wshadow.
+target_compile_options(kestrova_options INTERFACE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+  -Wno-unused-parameter)
 if(KESTROVA_WERROR)
   target_compile_options(kestrova_options INTERFACE -Werror)
 endif()
@@ -10,6 +12,12 @@ if(KESTROVA_SANITIZE)
   # times slower, and the suite plays every level.
   target_compile_options(kestrova_options INTERFACE -O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kestrova_options INTERFACE -fsanitize=address,undefined)
+endif()
+# libFuzzer builds (clang): every target gets the coverage the fuzzer steers by; the harnesses
+# link the fuzzer's own main (tests/fuzz/fuzz.cmake).
+option(KESTROVA_FUZZ "Build the libFuzzer harnesses of tests/fuzz (clang only)" OFF)
+if(KESTROVA_FUZZ)
+  target_compile_options(kestrova_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 target_include_directories(kestrova_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
 
@@ -25,6 +33,6 @@ function(kestrova_tests folder)
   target_link_libraries(test_${folder} PRIVATE kestrova_options kestrova_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${folder} ENVIRONMENT "KESTROVA_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;KESTROVA_DATA=${CMAKE_SOURCE_DIR}/data"
+    PROPERTIES LABELS ${folder} ENVIRONMENT "KESTROVA_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;KESTROVA_DATA=${CMAKE_SOURCE_DIR}/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
     TEST_PREFIX "${folder}.")
 endfunction()

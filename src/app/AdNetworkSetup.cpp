@@ -16,6 +16,8 @@ std::unique_ptr<platform::AdNetwork> Make(const AppOptions& options, const std::
     platform::AdScript script;
     // The mediation SDK keeps a rewarded video loaded by itself.
     script.autoLoadRewarded = mediation;
+    // The mediation serves the standard banner, the second network its medium rectangle.
+    script.mediumRectangleBanner = !mediation;
     if (!settings.empty()) platform::ReadAdScript(settings, name, script);
     if (options.ads) {
         if (auto fill = platform::ParseAdFill(*options.ads)) script.fill = *fill;

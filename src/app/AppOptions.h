@@ -16,9 +16,8 @@ struct AppOptions {
     std::optional<uint64_t> seed;
     std::optional<std::string> now;       // ISO-8601 UTC start time of the clock
     std::optional<int> level;             // play this level directly
-    // A level plays this map of data/Level instead of its own; with --scene MapAuthoring, the
-    // number of the map to author (Level<N>.xml).
-    std::optional<std::string> map;
+    std::optional<int> levels;            // a career (--autopilot without --level) ends after this many
+    std::optional<std::string> map;       // the authoring scene's map number, or a map of data/Level a level plays instead of its own
     bool autopilot = false;
     bool offline = false;
     std::optional<std::string> ads;       // fill, nofill or fail: what every ad load answers
@@ -31,4 +30,7 @@ struct AppOptions {
     bool fullscreen = false;
     bool benchmark = false;
     bool verbose = false;
+    // File path or http(s) address of the remote configuration; empty: none.
+    std::string remoteConfig;
+    double remoteConfigTimeout = 5.0;
 };

@@ -14,21 +14,15 @@
 #include "engine/Time.h"
 #include "driving/NitroButton.h"
 #include "level/LevelController.h"
+#include "level/LevelLinks.h"
+#include "ui/PanelController.h"
+#include "ui/ResultPopups.h"
 #include "track/Hazards.h"
 #include "vehicle/VehicleController.h"
 
 using namespace engine;
 
 namespace {
-// The revive offer opens one second after a crash; the stand-in accepts it a little later, as
-// a player tapping the button would.
-constexpr double kAcceptReviveAfter = 1.5;
-}  // namespace
-
-namespace {
-// How long a finished or failed level stays on screen before the next attempt starts.
-constexpr double kNextAttemptAfter = 3.0;
-
 bool HasMap(int level) { return Resources::LoadText("Level/Level" + std::to_string(level + 2)).has_value(); }
 }  // namespace
 
@@ -36,9 +30,15 @@ LevelRun::LevelRun(int level, bool keepPlaying)
     : level_(level), keepPlaying_(keepPlaying), catalogSize_(static_cast<int>(LevelHelper::GetListLevel().size())) {}
 
 std::optional<std::string> LevelRun::Validate(int level) {
+    // A catalog that cannot be read is told in the one line of the refusal, not in a second one.
+    LogCapture catalogLog;
     int count = static_cast<int>(LevelHelper::GetListLevel().size());
-    if (level < 1 || level > count)
-        return fmt::format("--level: there is no level {} (the catalog has levels 1 to {})", level, count);
+    if (level < 1 || level > count) {
+        std::string why = fmt::format("--level: there is no level {} (the catalog has levels 1 to {})", level, count);
+        for (const LogEntry& entry : catalogLog.entries())
+            if (entry.level == LogLevel::Error) return why + ": " + entry.message;
+        return why;
+    }
     return std::nullopt;
 }
 
@@ -54,20 +54,18 @@ void LevelRun::AfterFrame() {
         }
         player.currentLevel = level_;
         goldBefore_ = player.currentGold;
-        Utility::SaveGameData(player);
+        // A store that refuses the save is told to the player; the level is played all the same.
+        gc->SaveRecord();
         SceneManager::LoadScene("MainScene");
         requested_ = true;
         return;
     }
-    if (!inLevel_) {
-        // A new session, not the one of the attempt before (its scene goes at the end of a frame).
-        if (SceneManager::GetActiveScene().name() != "MainScene" || !LevelController::Instance) return;
-        if (LevelController::Instance->state() == LevelState::Finished ||
-            LevelController::Instance->state() == LevelState::Failed)
-            return;
-        inLevel_ = true;
-        hazardsCollected_ = false;
-        if (onLevelLoaded) onLevelLoaded();
+    // Each level scene brings a new session: a retry or the next level from a popup at the
+    // window is a new attempt.
+    if (SceneManager::GetActiveScene().name() != "MainScene" || !LevelController::Instance) return;
+    if (LevelController::Instance.get() != session_) {
+        if (inLevel_ && !keepPlaying_) return;
+        NewAttempt();
     }
     // The track stands once the car is there.
     if (!hazardsCollected_ && LevelController::Instance && LevelController::Instance->car) {
@@ -75,19 +73,21 @@ void LevelRun::AfterFrame() {
         hazardsCollected_ = true;
     }
     Observe();
-    if (keepPlaying_ && outcome_ != Outcome::Running) MoveOn();
 }
 
-void LevelRun::MoveOn() {
-    if (endedAt_ < 0) endedAt_ = Time::unscaledTime;
-    if (Time::unscaledTime - endedAt_ < kNextAttemptAfter) return;
-    if (outcome_ == Outcome::Finished) level_ = level_ < catalogSize_ && HasMap(level_ + 1) ? level_ + 1 : 1;
-    endedAt_ = -1;
+void LevelRun::NewAttempt() {
+    session_ = LevelController::Instance.get();
+    inLevel_ = true;
+    hazardsCollected_ = false;
     outcome_ = Outcome::Running;
-    requested_ = false;
-    inLevel_ = false;
     revives_ = 0;
-    crashedAt_ = -1;
+    wasReviving_ = false;
+    popup_ = "None";
+    if (auto gc = GameController::Instance; gc && gc->_player) {
+        level_ = gc->_player->currentLevel;
+        goldBefore_ = gc->_player->currentGold;
+    }
+    if (onLevelLoaded) onLevelLoaded();
 }
 
 void LevelRun::Observe() {
@@ -99,34 +99,44 @@ void LevelRun::Observe() {
     stars_ = lc->levelModel->currentStar;
     if (auto gc = GameController::Instance; gc && gc->_player) gold_ = gc->_player->currentGold - goldBefore_;
 
-    switch (lc->state()) {
-        case LevelState::Finished:
-            outcome_ = Outcome::Finished;
-            break;
-        case LevelState::Failed:
-            outcome_ = Outcome::Failed;
-            break;
-        case LevelState::Crashed:
-            if (crashedAt_ < 0) crashedAt_ = Time::time;
-            if (Time::time - crashedAt_ >= kAcceptReviveAfter) {
-                crashedAt_ = -1;
-                ++revives_;
-                lc->LoadCheckPoint();
-            }
-            break;
-        default:
-            crashedAt_ = -1;
-            break;
+    ads_ = AdsLink::AdsShown();
+
+    const LevelState state = lc->state();
+    // A level that cannot start ends the run at once, popups or not.
+    if (state == LevelState::Error) {
+        outcome_ = Outcome::Error;
+        return;
     }
+    // The car is put back at the checkpoint only by a revive.
+    const bool reviving = state == LevelState::Reviving;
+    if (reviving && !wasReviving_) ++revives_;
+    wasReviving_ = reviving;
+
+    auto panel = PanelController::Instance;
+    if (!panel) {
+        // A level scene without popups ends where the session does.
+        if (state == LevelState::Finished) outcome_ = Outcome::Finished;
+        if (state == LevelState::Failed) outcome_ = Outcome::Failed;
+        return;
+    }
+    if (panel->lastOpened() != popup::None) popup_ = std::string(PopupName(panel->lastOpened()));
+    if (outcome_ != Outcome::Running) return;
+    const popup top = panel->current();
+    if (top == popup::Failed || top == popup::TimeUp) outcome_ = Outcome::Failed;
+    if (top == popup::Completed && panel->instance)
+        if (auto* complete = panel->instance->GetComponent<pupComplete>(); complete && complete->settled())
+            outcome_ = Outcome::Finished;
 }
 
 std::string LevelRun::Summary(bool timedOut) const {
     const char* result = timedOut && outcome_ == Outcome::Running ? "timeout"
                          : outcome_ == Outcome::Finished         ? "finished"
                          : outcome_ == Outcome::Failed           ? "failed"
+                         : outcome_ == Outcome::Error            ? "error"
                                                                  : "timeout";
-    return fmt::format(R"({{"level":{},"result":"{}","time":{:.3f},"stars":{},"gold":{},"coins":{},"totalCoins":{},"revives":{}}})",
-                       level_, result, time_, stars_, gold_, coins_, totalCoins_, revives_);
+    return fmt::format(
+        R"({{"level":{},"result":"{}","time":{:.3f},"stars":{},"gold":{},"coins":{},"totalCoins":{},"revives":{},"popup":"{}","ads":{}}})",
+        level_, result, time_, stars_, gold_, coins_, totalCoins_, revives_, popup_, ads_);
 }
 
 void LevelRun::CollectHazards() {

@@ -7,11 +7,11 @@
 class FragileObject;
 // A run of one level straight from the command line: once the boot object has loaded the
 // record, the chosen level is stored as the record's current level (as level selection does)
-// and the level scene is loaded; the run is over when the level is finished or failed.
-// While the game has no revive popup, the run takes the revive offer the way a player who
-// watches the advertisement does, so crashes after a checkpoint go on from that checkpoint.
-// A player at the window keeps playing: while the result popups and the garage are not in the
-// game, a finished level moves on to the next one that has a map and a failed one starts again.
+// and the level scene is loaded; the run is over when the level's result popup stands: the
+// complete popup once it has counted up the result, or the fail popup. Revives go through the
+// revive offer like every other part of the level.
+// A player at the window keeps playing: the result popups' buttons start the next attempt
+// (next level, retry), and each new attempt is watched afresh.
 
 #include <functional>
 #include <optional>
@@ -19,7 +19,8 @@ class FragileObject;
 
 class LevelRun {
 public:
-    enum class Outcome { Running, Finished, Failed };
+    // Error: the level cannot start (its map or its car cannot be used).
+    enum class Outcome { Running, Finished, Failed, Error };
 
     // Level 0 plays the record's current level.
     LevelRun(int level, bool keepPlaying);
@@ -45,18 +46,21 @@ private:
     bool hazardsCollected_ = false;
 
     void Observe();
-    void MoveOn();
+    void NewAttempt();
 
     int level_;
     bool keepPlaying_;
-    double endedAt_ = -1;
     int catalogSize_ = 0;
     bool requested_ = false;
     bool inLevel_ = false;
     Outcome outcome_ = Outcome::Running;
     int goldBefore_ = 0;
     int revives_ = 0;
-    double crashedAt_ = -1;
+    bool wasReviving_ = false;
+    // The session being watched; a new one is a new attempt.
+    const void* session_ = nullptr;
+    std::string popup_ = "None";
+    int ads_ = 0;
     float time_ = 0;
     int stars_ = 0;
     int coins_ = 0;

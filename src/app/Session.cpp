@@ -4,14 +4,20 @@
 
 #include <charconv>
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
+#include <vector>
 
 #include "app/AdNetworkSetup.h"
 #include "app/LevelRun.h"
 #include "engine/Resources.h"
 #include "engine/InputRecording.h"
 #include "content/Autopilot.h"
+#include "content/CareerPilot.h"
+#include "core/GameController.h"
+#include "core/record/RecordCodec.h"
 #include "content/Content.h"
 #include "content/MapEditor.h"
 #include "engine/Input.h"
@@ -26,6 +32,7 @@
 #include "engine/Time.h"
 #include "platform/MainThread.h"
 #include "platform/Reachability.h"
+#include "platform/RemoteConfigService.h"
 
 using namespace engine;
 
@@ -44,6 +51,8 @@ void GameSession::InputStep() {
         replayer_->Apply(Time::frameCount, state);
     } else if (autopilot_ && autopilot_->attached()) {
         autopilot_->WriteInput(state);
+    } else if (career_) {
+        career_->WriteInput(state);
     }
     if (recorder_) recorder_->Capture(Time::frameCount, state);
 }
@@ -60,18 +69,36 @@ void GameSession::WriteTelemetry() {
 
 bool GameSession::Start(std::string& error) {
     Debug::SetVerbose(options_.verbose);
-    try {
-        Paths::SetDataDir(Paths::ResolveDataDir(options_.dataDir));
-        Paths::SetSaveDir(Paths::ResolveSaveDir(options_.saveDir));
-    } catch (const std::exception& ex) {
-        error = ex.what();
-        return false;
+    // What goes wrong with the folders is told in the one line of the refusal; when the store opens,
+    // the lines held back here go to the log as they were.
+    std::vector<LogEntry> folderLog;
+    {
+        LogCapture capture;
+        try {
+            Paths::SetDataDir(Paths::ResolveDataDir(options_.dataDir));
+            Paths::SetSaveDir(Paths::ResolveSaveDir(options_.saveDir));
+        } catch (const std::exception& ex) {
+            error = ex.what();
+            return false;
+        }
+        std::error_code missing;
+        if (!std::filesystem::is_directory(Paths::DataDir(), missing)) {
+            error = fmt::format("the game data folder {} does not exist (give one with --data or KESTROVA_DATA)",
+                                Paths::DataDir().string());
+            return false;
+        }
+        try {
+            Prefs::Open(Paths::SaveDir());
+        } catch (const std::exception& ex) {
+            error = fmt::format("cannot open the save store in {}: {}", Paths::SaveDir().string(), ex.what());
+            return false;
+        }
+        folderLog = capture.entries();
     }
-    try {
-        Prefs::Open(Paths::SaveDir());
-    } catch (const std::exception& ex) {
-        error = fmt::format("cannot open the save store in {}: {}", Paths::SaveDir().string(), ex.what());
-        return false;
+    for (const LogEntry& entry : folderLog) {
+        if (entry.level == LogLevel::Error) Debug::LogError(entry.message);
+        else if (entry.level == LogLevel::Warning) Debug::LogWarning(entry.message);
+        else Debug::Log(entry.message);
     }
     if (options_.now) {
         auto t = Clock::ParseIso8601(*options_.now);
@@ -110,6 +137,8 @@ bool GameSession::Start(std::string& error) {
     // Headless runs are silent, but what they would have played is kept (the window installs the speakers).
     if (options_.headless) AudioDevice::Install(std::make_unique<RecordingAudioDevice>());
     platform::Reachability::SetOffline(options_.offline);
+    platform::RemoteConfigService::Use(std::make_shared<platform::RemoteConfigService>(
+        options_.remoteConfig, std::chrono::milliseconds(static_cast<long>(options_.remoteConfigTimeout * 1000.0))));
     InstallAdNetworks(options_);
     content::RegisterContent();
     // The authoring scene takes --map as the number of the map it opens (a new one need not exist).
@@ -140,9 +169,10 @@ bool GameSession::Start(std::string& error) {
         if (!options_.level) options_.level = 1;
         Resources::SetTextOverride("Level/Level" + std::to_string(*options_.level + 2), std::move(*text));
     }
-    // A player at the window plays the record's current level until the garage exists.
+    // A player at the window who asks for a level keeps playing from it; without one the game
+    // starts at the splash and goes on through the garage.
     bool playAtWindow = !options_.headless && !options_.replayInputs;
-    if (options_.level || (playAtWindow && options_.scene.empty())) {
+    if (options_.level) {
         int level = options_.level.value_or(0);
         if (level > 0)
             if (auto why = LevelRun::Validate(level)) {
@@ -153,10 +183,20 @@ bool GameSession::Start(std::string& error) {
         // A replay drives with the recorded input instead of the autopilot.
         if (options_.autopilot && !options_.replayInputs) {
             autopilot_ = std::make_unique<content::Autopilot>();
+            autopilot_->keepPlaying = playAtWindow;
             levelRun_->onLevelLoaded = [this] { autopilot_->Attach(); };
         }
         // A level run always ends: without a bound of its own it gives up after ten minutes.
         if (!playAtWindow && !options_.frames && !options_.seconds) options_.seconds = 600.0;
+    }
+    if (!options_.level && options_.autopilot && !options_.replayInputs) {
+        career_ = std::make_unique<content::CareerPilot>(options_.levels.value_or(0));
+        career_->onSummary = [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        };
+        // A career always ends: without a bound of its own it gives up after ten minutes a level.
+        if (!options_.frames && !options_.seconds) options_.seconds = 600.0 * std::max(1, options_.levels.value_or(3));
     }
     SceneManager::LoadSceneImmediate(first);
     // The controllers that live through every scene are there even when the run starts elsewhere.
@@ -172,20 +212,45 @@ bool GameSession::Frame(float dt) {
     if (levelRun_ && !levelRun_->keepPlaying() && levelRun_->outcome() != LevelRun::Outcome::Running) return false;
     // Answers from services on other threads reach the game between frames.
     platform::MainThreadDispatcher::Drain();
-    Engine::Tick(dt);
+    try {
+        Engine::Tick(dt);
+    } catch (const PrefsError& e) {
+        // Every save site handles its own failure; one that let it through must still not end the
+        // game and take the progress held in memory with it.
+        GameController::ReportSaveFailure(e.what());
+    } catch (const record::RecordWriteError& e) {
+        GameController::ReportSaveFailure(e.what());
+    }
     if (clockFixed_) Clock::Advance(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(dt)));
     ++frames_;
     seconds_ += dt;
     if (levelRun_) levelRun_->AfterFrame();
+    if (career_) {
+        career_->AfterFrame();
+        if (career_->finished()) return false;
+    }
     return true;
 }
 
 int GameSession::Finish() {
+    if (career_) {
+        if (career_->failed()) {
+            std::fprintf(stderr, "kestrova: %s\n", career_->error().c_str());
+            return 1;
+        }
+        if (!career_->finished()) {
+            std::fprintf(stderr, "kestrova: the career ran out of time after %d levels (%s)\n", career_->levelsPlayed(),
+                         career_->Where().c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (levelRun_) {
         std::printf("%s\n", levelRun_->Summary(timedOut_).c_str());
         std::fflush(stdout);
         // Closing the window ends a player's session normally.
         if (levelRun_->keepPlaying()) return 0;
+        if (levelRun_->outcome() == LevelRun::Outcome::Error) return 3;
         return levelRun_->outcome() == LevelRun::Outcome::Running ? 1 : 0;
     }
     std::printf("%s\n", fmt::format(R"({{"scene":"{}","frames":{},"seconds":{:.3f},"gameTime":{:.3f}}})",

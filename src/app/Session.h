@@ -16,6 +16,7 @@ class InputReplayer;
 class LevelRun;
 namespace content {
 class Autopilot;
+class CareerPilot;
 }
 
 class GameSession {
@@ -51,6 +52,8 @@ private:
     std::FILE* telemetry_ = nullptr;
     std::unique_ptr<LevelRun> levelRun_;
     std::unique_ptr<content::Autopilot> autopilot_;
+    // --autopilot without --level: a player's career through the menus.
+    std::unique_ptr<content::CareerPilot> career_;
     bool timedOut_ = false;
     int frames_ = 0;
     double seconds_ = 0;

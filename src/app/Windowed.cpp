@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Time.h"
+#include "platform/DeviceInfo.h"
+#include "platform/ReviewService.h"
 #include "render/FrameTimes.h"
 #include "render/MixerAudioDevice.h"
 #include "render/Renderer.h"
@@ -66,10 +69,19 @@ int RunWindowed(GameSession& session, const AppOptions& options) {
         return 1;
     }
     engine::Debug::Log(fmt::format("Window: {} driver, {}", window->driver(), window->glDescription()));
+    // The default quality follows the graphics memory; the environment's figure, when given, wins.
+    if (!std::getenv("KESTROVA_GRAPHICS_MEMORY_MB"))
+        if (auto megabytes = window->GraphicsMemoryMegabytes())
+            platform::SystemDeviceInfo::SetGraphicsMemoryOverride(megabytes);
+    renderer->SetTransitions(true);
+    renderer->scene().SetMotionEffects(true);
 
     // Sound is a bonus: without a device the game plays on silently.
     std::unique_ptr<engine::AudioDevice> previousDevice;
     if (auto mixer = render::MixerAudioDevice::Open()) previousDevice = engine::AudioDevice::Install(std::move(mixer));
+
+    // The rating prompt's store page opens in the desktop's browser; the address is the game's own.
+    platform::UrlOpener::Install([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
 
     render::SdlInput input;
     int drawableW = 0, drawableH = 0;
@@ -102,10 +114,23 @@ int RunWindowed(GameSession& session, const AppOptions& options) {
     Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     float dt = static_cast<float>(kDefaultFrameSeconds);
+    // Leaving the window (another window takes the focus, or it is minimised) is the game's
+    // pause; coming back is its resume, which may show an app-open ad.
+    bool away = false;
+    auto setAway = [&](bool nowAway) {
+        if (nowAway == away) return;
+        away = nowAway;
+        engine::Engine::ApplicationPause(nowAway);
+    };
     while (running) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_WINDOWEVENT) {
+                const Uint8 w = e.window.event;
+                if (w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_MINIMIZED) setAway(true);
+                if (w == SDL_WINDOWEVENT_FOCUS_GAINED || w == SDL_WINDOWEVENT_RESTORED) setAway(false);
+            }
             if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F12) screenshotRequested = true;
             if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))
                 window->SetFullscreen(!window->fullscreen());
@@ -158,6 +183,7 @@ int RunWindowed(GameSession& session, const AppOptions& options) {
     }
 
     engine::Engine::drawHook = nullptr;
+    platform::UrlOpener::Install(nullptr);
     session.SetBackendInput(nullptr);
     int status = session.Finish();
     // The sound and graphics devices close here; the game's objects, torn down later with the

@@ -44,10 +44,9 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.seed, "seed of the game's random numbers");
     app.add_option("--now", o.now, "start the clock at this UTC time, e.g. 2027-01-02T00:01:00Z");
     app.add_option("--level", o.level, "play this level directly")->check(CLI::Range(1, 100000));
-    app.add_option("--map", o.map,
-                   "play the map data/Level/NAME.xml as the level's map (level 1 unless --level); "
-                   "with --scene MapAuthoring, the number N of the map Level<N>.xml to author");
-    app.add_flag("--autopilot", o.autopilot, "let the autopilot drive the level");
+    app.add_flag("--autopilot", o.autopilot, "let the autopilot drive the level; without --level it plays a career through the menus");
+    app.add_option("--levels", o.levels, "with --autopilot and no --level: stop after K levels")->check(CLI::Range(1, 100000));
+    app.add_option("--map", o.map, "with --scene MapAuthoring: the map number N (Level<N>.xml) to edit; else play data/Level/NAME.xml as the level's map (level 1 unless --level)");
     app.add_flag("--offline", o.offline, "behave as if the internet were unreachable");
     app.add_option("--ads", o.ads, "what every ad load answers: fill, nofill or fail (headless default: fill)")
         ->check(CLI::IsMember({"fill", "nofill", "fail"}));
@@ -59,6 +58,9 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", o.fullscreen, "full-screen window");
     app.add_flag("--benchmark", o.benchmark, "print frame rate and frame times at exit");
     app.add_flag("--verbose", o.verbose, "echo information lines of the debug log");
+    app.add_option("--remote-config", o.remoteConfig, "fetch the remote configuration from this file or http(s) URL");
+    app.add_option("--remote-config-timeout", o.remoteConfigTimeout, "seconds before a remote configuration fetch gives up")
+        ->check(CLI::Range(0.05, 120.0));
 
     try {
         app.parse(argc, argv);

@@ -1,6 +1,10 @@
 #include "camera/FailCameraController.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
+#include "physics/Collider.h"
+#include "physics/Physics.h"
 
 using namespace engine;
 
@@ -26,9 +30,34 @@ void FailCameraController::CreateRewindEffect() {
         return;
     }
     DestroyRewindEffect();
-    const CameraData& oldest = cameraData.front();
-    moveTween = Tweens::Move(transform(), oldest.lastPoisition, kRewindSeconds);
-    rotateTween = Tweens::Rotate(transform(), oldest.lastRotation, kRewindSeconds);
+    const CameraData goal = RewindTarget();
+    moveTween = Tweens::Move(transform(), goal.lastPoisition, kRewindSeconds);
+    rotateTween = Tweens::Rotate(transform(), goal.lastRotation, kRewindSeconds);
+}
+
+namespace {
+// The track (any solid that is not the car) straight above a point, if there is some.
+bool TrackAbove(Vector3 point, float reach, RaycastHit& hit) {
+    if (!Physics::Raycast(point, Vector3::up(), hit, reach)) return false;
+    return !(hit.collider && hit.collider->CompareTag("Player"));
+}
+}  // namespace
+
+CameraData FailCameraController::RewindTarget() const {
+    if (cameraData.empty()) return {transform().position(), transform().rotation()};
+    RaycastHit hit;
+    for (const CameraData& pose : cameraData)
+        if (!TrackAbove(pose.lastPoisition, kLookUp, hit)) return pose;
+    CameraData newest = cameraData.back();
+    if (TrackAbove(newest.lastPoisition, kLookUp, hit)) {
+        // The hit is the underside of the road; its top lies within the piece's thickness.
+        float top = hit.point.y;
+        RaycastHit down;
+        const Vector3 high{newest.lastPoisition.x, hit.point.y + kLookUp, newest.lastPoisition.z};
+        if (Physics::Raycast(high, Vector3::down(), down, kLookUp * 2.0f)) top = std::max(top, down.point.y);
+        newest.lastPoisition.y = top + kAboveRoad;
+    }
+    return newest;
 }
 
 void FailCameraController::DestroyRewindEffect() {

@@ -6,8 +6,11 @@
 #include "driving/HUDButton.h"
 #include "driving/NitroButton.h"
 #include "engine/Time.h"
+#include "engine/ui/Button.h"
 #include "level/LevelController.h"
 #include "level/LoadLevel.h"
+#include "ui/PanelController.h"
+#include "ui/ResultPopups.h"
 #include "vehicle/VehicleController.h"
 #include "vehicle/WheelCollider.h"
 
@@ -50,6 +53,9 @@ float Wheelbase(const VehicleController& car) {
 
 void Autopilot::Attach() {
     attached_ = true;
+    popup_.reset();
+    popupSeconds_ = 0.0f;
+    answered_ = false;
     loader_.reset();
     piecesRead_ = 0;
     path_ = TrackPath{};
@@ -116,8 +122,50 @@ bool Autopilot::WantsNitro(const VehicleController& car, float speed, float stee
     return true;
 }
 
+bool Autopilot::Press(const char* buttonName) {
+    GameObject* root = popup_.get();
+    if (!root) return false;
+    for (Button* button : root->GetComponentsInChildren<Button>())
+        if (button->name() == buttonName && tapper_.Tap(*button)) {
+            pressed_.emplace_back(buttonName);
+            return true;
+        }
+    return false;
+}
+
+void Autopilot::PlayPopups() {
+    auto panel = PanelController::Instance;
+    GameObject* top = panel && panel->current() != popup::None ? panel->instance.get() : nullptr;
+    if (top != popup_.get()) {
+        popup_ = top;
+        popupSeconds_ = 0.0f;
+        answered_ = false;
+    }
+    if (!top || answered_ || tapper_.busy()) return;
+    popupSeconds_ += Time::unscaledDeltaTime;
+    if (popupSeconds_ < kReadSeconds) return;
+    switch (panel->current()) {
+        case popup::ReviveAds:
+        case popup::Revive:
+            answered_ = Press("WatchButton");
+            break;
+        case popup::Completed:
+            if (!keepPlaying) break;
+            if (auto* complete = top->GetComponent<pupComplete>(); complete && complete->settled())
+                answered_ = Press("NextButton");
+            break;
+        case popup::Failed:
+            if (keepPlaying) answered_ = Press("RetryButton");
+            break;
+        default:
+            break;
+    }
+}
+
 void Autopilot::WriteInput(InputState& state) {
     if (!attached_) return;
+    PlayPopups();
+    tapper_.WriteTouches(state);
     // From here on the autopilot has the wheel: until it has a car to drive, the car is left alone.
     state.vertical = 0.0f;
     state.horizontal = 0.0f;

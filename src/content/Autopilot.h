@@ -3,6 +3,10 @@
 // and "Horizontal" axes of the input state, which the HUD's driving input hands to the car.
 // It never touches the car itself; it only looks at it.
 //
+// It also plays the popups as a player would, through their buttons (tapped on screen): it
+// watches the ad on a revive offer, and on the complete popup it waits or, when told to keep
+// playing, presses next (retry on the fail popup).
+//
 // It follows the driving line of the track being played (the road pieces of the loaded map,
 // in map order), aiming at a point ahead on the line, slows down for curves, keeps a steady
 // speed and a straight wheel over jumps, passes obstacles on their free side and backs out
@@ -13,7 +17,10 @@
 //   engine::Engine::inputHook = [&] { pilot.WriteInput(engine::InputWriter::State()); };
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
+#include "content/Tapper.h"
 #include "content/AutopilotHolds.h"
 #include "content/TrackPath.h"
 #include "engine/Input.h"
@@ -38,6 +45,10 @@ public:
     void Attach();
     void Detach();
     bool attached() const { return attached_; }
+    // At the window the game goes on: next on the complete popup, retry on the fail popup.
+    bool keepPlaying = false;
+    // Seconds a popup stands before the autopilot answers it, as a player reading it would.
+    static constexpr float kReadSeconds = 0.8f;
 
     // Writes this frame's axes. Detached it leaves them as they are; attached but without a
     // level or a car it writes neutral axes.
@@ -52,8 +63,13 @@ public:
     float targetSpeed() const { return targetSpeed_; }
     bool lastNitro() const { return nitro_; }
 
+    // Buttons the autopilot has pressed, by name, in order.
+    const std::vector<std::string>& pressed() const { return pressed_; }
+
 private:
     bool ReadTrack();
+    void PlayPopups();
+    bool Press(const char* buttonName);
     float PlannedSpeed(size_t index, float currentSpeed) const;
     bool WantsNitro(const engine::VehicleController& car, float speed, float steer) const;
 
@@ -72,6 +88,12 @@ private:
     float stuckSeconds_ = 0.0f;
     float reverseSeconds_ = 0.0f;
     float reverseSteer_ = 0.0f;
+    // The popup being answered and how long it has stood.
+    engine::Ref<engine::GameObject> popup_;
+    float popupSeconds_ = 0.0f;
+    bool answered_ = false;
+    Tapper tapper_;
+    std::vector<std::string> pressed_;
 };
 
 }  // namespace content

@@ -7,6 +7,7 @@
 #include "content/RoadPieces.h"
 #include "content/Scenes.h"
 #include "content/TrackObjects.h"
+#include "content/popups/PopupCanvas.h"
 #include "engine/Scene.h"
 
 namespace content {
@@ -16,8 +17,10 @@ void RegisterContent() {
     RegisterTrackObjects();
     RegisterHazardPieces();
     RegisterCars();
-    // Registration order is the scenes' build order: the splash first, the level scene later.
+    popups::RegisterPopups();
+    // Registration order is the scenes' build order, the scene list's: splash, garage, level.
     engine::SceneManager::Register("SplashScene", BuildSplashScene);
+    engine::SceneManager::Register("GarageScene", BuildGarageScene);
     engine::SceneManager::Register("MainScene", BuildMainScene);
     // The authoring tool, reached only by name (kestrova --scene MapAuthoring --map N).
     engine::SceneManager::Register("MapAuthoring", BuildMapAuthoringScene);

@@ -8,6 +8,7 @@
 #include "driving/HUDInput.h"
 #include "driving/HUDPosition.h"
 #include "driving/HUDSteering.h"
+#include "engine/Animation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -33,8 +34,12 @@ struct ControlLook {
     Color color;
 };
 
-constexpr Color kReleased{1.0f, 1.0f, 1.0f, 0.28f};
-constexpr Color kLabel{1.0f, 1.0f, 1.0f, 0.92f};
+constexpr Color kLabel{1.0f, 1.0f, 1.0f, 0.95f};
+// A dark, nearly opaque base under every control: it reads the same over sky, road or grass.
+constexpr Color kControlBase{0.06f, 0.08f, 0.12f, 0.78f};
+constexpr float kReleasedAlpha = 0.55f;
+constexpr float kPressedAlpha = 0.95f;
+constexpr float kRing = 10.0f;
 
 Image& AddImage(GameObject& go, Color color, ImageShape shape = ImageShape::Ellipse) {
     auto* image = go.AddComponent<Image>();
@@ -50,15 +55,15 @@ ButtonType& AddTouchButton(GameObject& group, const ControlLook& look) {
     auto& rect = *go->GetComponent<RectTransform>();
     rect.SetFixed(look.anchor, {look.size, look.size}, look.position);
     // The control's own disc takes the finger; its pictures only show the state.
-    AddImage(*go, Color{0, 0, 0, 0.15f});
+    AddImage(*go, kControlBase);
     go->AddComponent<Button>()->normalColor = Color::white();
 
     GameObject* released = CreateUIObject("ImgRelease", &go->transform());
-    released->GetComponent<RectTransform>()->SetStretch();
-    AddImage(*released, Color{look.color.r, look.color.g, look.color.b, kReleased.a}).raycastTarget = false;
+    released->GetComponent<RectTransform>()->SetStretch({0, 0}, {1, 1}, kRing, kRing, kRing, kRing);
+    AddImage(*released, Color{look.color.r, look.color.g, look.color.b, kReleasedAlpha}).raycastTarget = false;
     GameObject* pressed = CreateUIObject("ImgPress", &go->transform());
-    pressed->GetComponent<RectTransform>()->SetStretch();
-    AddImage(*pressed, Color{look.color.r, look.color.g, look.color.b, 0.75f}).raycastTarget = false;
+    pressed->GetComponent<RectTransform>()->SetStretch({0, 0}, {1, 1}, kRing, kRing, kRing, kRing);
+    AddImage(*pressed, Color{look.color.r, look.color.g, look.color.b, kPressedAlpha}).raycastTarget = false;
     pressed->SetActive(false);
 
     GameObject* label = CreateUIObject("Label", &go->transform());
@@ -79,13 +84,13 @@ ButtonType& AddTouchButton(GameObject& group, const ControlLook& look) {
 HUDSteering& AddSteeringWheel(GameObject& group) {
     GameObject* go = CreateUIObject("SteeringWheel", &group.transform());
     go->GetComponent<RectTransform>()->SetFixed({0, 0}, {420, 420}, {300, 290});
-    AddImage(*go, Color{0.1f, 0.1f, 0.12f, 0.45f});
+    AddImage(*go, kControlBase);
     go->AddComponent<CanvasGroup>();
     go->AddComponent<EventTrigger>();
     // A hub and a mark at the top show how far the wheel is turned.
     GameObject* hub = CreateUIObject("Hub", &go->transform());
     hub->GetComponent<RectTransform>()->SetFixed({0.5f, 0.5f}, {150, 150});
-    AddImage(*hub, Color{0.85f, 0.85f, 0.9f, 0.5f}).raycastTarget = false;
+    AddImage(*hub, Color{0.85f, 0.85f, 0.9f, 0.85f}).raycastTarget = false;
     GameObject* mark = CreateUIObject("TopMark", &go->transform());
     mark->GetComponent<RectTransform>()->SetFixed({0.5f, 1.0f}, {40, 70}, {0, -40});
     AddImage(*mark, Color{1.0f, 0.5f, 0.1f, 0.85f}, ImageShape::Rectangle).raycastTarget = false;
@@ -106,18 +111,120 @@ Text& AddTopLabel(GameObject& parent, const char* name, Vector2 anchor, Vector2 
     return *text;
 }
 
+// The time labels' clips: their resting look, a red pulse once the allowed time is used up,
+// and a green flash when a clock pickup gives time back.
+void AddTimerClips(Text& label) {
+    auto* anim = label.gameObject().AddComponent<Animation>();
+    AnimationClip rest("TimerRest", 0.01f);
+    rest.AddColor("", {{0.0f, kLabel}}).AddScale("", {{0.0f, Vector3::one()}});
+    anim->AddClip(std::move(rest));
+    AnimationClip hurry("TimerHurry", 0.8f, WrapMode::Loop);
+    const Color red{1.0f, 0.25f, 0.2f, 1.0f};
+    hurry.AddColor("", {{0.0f, red}, {0.4f, Color{1.0f, 0.7f, 0.65f, 1.0f}}, {0.8f, red}})
+        .AddScale("", {{0.0f, Vector3::one()}, {0.4f, Vector3::one() * 1.12f}, {0.8f, Vector3::one()}}, Ease::InOutSine);
+    anim->AddClip(std::move(hurry));
+    AnimationClip added("TimerAddition", 0.6f);
+    const Color green{0.35f, 1.0f, 0.45f, 1.0f};
+    added.AddColor("", {{0.0f, green}, {0.45f, green}, {0.6f, kLabel}})
+        .AddScale("", {{0.0f, Vector3::one() * 1.25f}, {0.6f, Vector3::one()}}, Ease::OutQuad);
+    anim->AddClip(std::move(added));
+    anim->clip = "TimerRest";
+}
+
+// A boost button on the right edge: its picture, the "on" badge (child 1) and a video mark
+// saying that a rewarded ad switches it on.
+GameObject& AddBoostButton(GameObject& parent, const char* name, const char* icon, Vector2 position, Color color) {
+    GameObject* go = CreateUIObject(name, &parent.transform());
+    go->GetComponent<RectTransform>()->SetFixed({1.0f, 1.0f}, {130, 130}, position);
+    AddImage(*go, kControlBase, ImageShape::Rectangle).cornerRadius = 30.0f;
+    GameObject* picture = CreateUIObject("Icon", &go->transform());
+    picture->GetComponent<RectTransform>()->SetStretch({0, 0}, {1, 1}, 22, 22, 22, 22);
+    auto* image = picture->AddComponent<Image>();
+    image->sprite = icon;
+    image->color = color;
+    image->raycastTarget = false;
+    GameObject* on = CreateUIObject("Active", &go->transform());
+    on->GetComponent<RectTransform>()->SetFixed({1.0f, 1.0f}, {54, 54}, {-6, -6});
+    AddImage(*on, Color{0.2f, 0.8f, 0.3f, 1.0f}).raycastTarget = false;
+    GameObject* check = CreateUIObject("Check", &on->transform());
+    check->GetComponent<RectTransform>()->SetStretch({0, 0}, {1, 1}, 8, 8, 8, 8);
+    auto* checkImage = check->AddComponent<Image>();
+    checkImage->sprite = "check";
+    checkImage->raycastTarget = false;
+    on->SetActive(false);
+    GameObject* video = CreateUIObject("Video", &go->transform());
+    video->GetComponent<RectTransform>()->SetFixed({0.0f, 0.0f}, {48, 48}, {8, 8});
+    auto* videoImage = video->AddComponent<Image>();
+    videoImage->sprite = "video";
+    videoImage->color = Color{1.0f, 0.85f, 0.3f, 1.0f};
+    videoImage->raycastTarget = false;
+    go->AddComponent<Button>();
+    return *go;
+}
+
 // The level number at the top left and the remaining time, "01:23.456", at the top centre.
 void AddTimeDisplay(GameObject& canvasObject) {
     auto* hud = canvasObject.AddComponent<HUDButtonScreen>();
     GameObject* panel = CreateUIObject("TimePanel", &canvasObject.transform());
     panel->GetComponent<RectTransform>()->SetFixed({0.5f, 1.0f}, {440, 110}, {0, -75});
-    AddImage(*panel, Color{0, 0, 0, 0.35f}, ImageShape::Rectangle).cornerRadius = 24.0f;
+    AddImage(*panel, kControlBase, ImageShape::Rectangle).cornerRadius = 24.0f;
     hud->TimeLabelMinutes = &AddTopLabel(*panel, "Minutes", {0.5f, 0.5f}, {-130, 0}, {110, 90}, 64, TextAnchor::MiddleCenter);
-    AddTopLabel(*panel, "MinutesSep", {0.5f, 0.5f}, {-70, 0}, {30, 90}, 64, TextAnchor::MiddleCenter).text = ":";
+    hud->TimeLabelMinutesSep = &AddTopLabel(*panel, "MinutesSep", {0.5f, 0.5f}, {-70, 0}, {30, 90}, 64, TextAnchor::MiddleCenter);
+    hud->TimeLabelMinutesSep->text = ":";
     hud->TimeLabelSeconds = &AddTopLabel(*panel, "Seconds", {0.5f, 0.5f}, {-10, 0}, {110, 90}, 64, TextAnchor::MiddleCenter);
-    AddTopLabel(*panel, "SecondsSep", {0.5f, 0.5f}, {50, 0}, {30, 90}, 64, TextAnchor::MiddleCenter).text = ".";
+    hud->TimeLabelSecondsSep = &AddTopLabel(*panel, "SecondsSep", {0.5f, 0.5f}, {50, 0}, {30, 90}, 64, TextAnchor::MiddleCenter);
+    hud->TimeLabelSecondsSep->text = ".";
     hud->TimeLabelMiliseconds = &AddTopLabel(*panel, "Miliseconds", {0.5f, 0.5f}, {125, 0}, {130, 90}, 52, TextAnchor::MiddleCenter);
+    for (Text* label : {hud->TimeLabelMinutes.get(), hud->TimeLabelMinutesSep.get(), hud->TimeLabelSeconds.get(),
+                        hud->TimeLabelSecondsSep.get(), hud->TimeLabelMiliseconds.get()})
+        AddTimerClips(*label);
     hud->LevelLabel = &AddTopLabel(canvasObject, "LevelLabel", {0.0f, 1.0f}, {200, -70}, {340, 80}, 48, TextAnchor::MiddleLeft);
+
+    // The gold earned from coins, under the level number.
+    GameObject* coins = CreateUIObject("CoinPanel", &canvasObject.transform());
+    coins->GetComponent<RectTransform>()->SetFixed({0.0f, 1.0f}, {260, 84}, {160, -165});
+    AddImage(*coins, kControlBase, ImageShape::Rectangle).cornerRadius = 24.0f;
+    GameObject* coinIcon = CreateUIObject("CoinIcon", &coins->transform());
+    coinIcon->GetComponent<RectTransform>()->SetFixed({0.0f, 0.5f}, {60, 60}, {45, 0});
+    auto* coinImage = coinIcon->AddComponent<Image>();
+    coinImage->sprite = "coin";
+    coinImage->color = Color{1.0f, 0.8f, 0.1f, 1.0f};
+    coinImage->raycastTarget = false;
+    hud->CollectedCoinLabel = &AddTopLabel(*coins, "CollectedCoinLabel", {0.0f, 0.5f}, {160, 0}, {160, 70}, 48, TextAnchor::MiddleLeft);
+    hud->CollectedCoinLabel->text = "0";
+
+    Ref<HUDButtonScreen> screen = hud;
+    GameObject& magnet = AddBoostButton(canvasObject, "MagnetButton", "magnet", {-95, -245}, Color{1.0f, 0.35f, 0.3f, 1.0f});
+    magnet.GetComponent<Button>()->onClick.Add([screen] {
+        if (screen) screen->OnClickMagnet();
+    });
+    hud->btnMagnet = &magnet;
+    GameObject& doubled = AddBoostButton(canvasObject, "X2Button", "coin", {-95, -395}, Color{1.0f, 0.8f, 0.1f, 1.0f});
+    doubled.GetComponent<Button>()->onClick.Add([screen] {
+        if (screen) screen->OnClickX2();
+    });
+    GameObject* x2 = CreateUIObject("X2Label", &doubled.transform());
+    x2->GetComponent<RectTransform>()->SetStretch();
+    auto* x2Text = x2->AddComponent<Text>();
+    x2Text->text = "x2";
+    x2Text->fontSize = 44;
+    x2Text->bold = true;
+    x2Text->color = Color{0.1f, 0.1f, 0.1f, 1.0f};
+    x2Text->raycastTarget = false;
+    hud->btnX2 = &doubled;
+
+    // The pause button at the top right, away from the thumbs.
+    GameObject* pause = CreateUIObject("PauseButton", &canvasObject.transform());
+    pause->GetComponent<RectTransform>()->SetFixed({1.0f, 1.0f}, {130, 130}, {-95, -85});
+    AddImage(*pause, Color{0.08f, 0.1f, 0.16f, 0.85f}, ImageShape::Rectangle).cornerRadius = 30.0f;
+    GameObject* pauseIcon = CreateUIObject("Icon", &pause->transform());
+    pauseIcon->GetComponent<RectTransform>()->SetStretch({0, 0}, {1, 1}, 28, 28, 28, 28);
+    auto* icon = pauseIcon->AddComponent<Image>();
+    icon->sprite = "pause";
+    icon->raycastTarget = false;
+    pause->AddComponent<Button>()->onClick.Add([screen] {
+        if (screen) screen->OnPauseClick();
+    });
 }
 
 }  // namespace

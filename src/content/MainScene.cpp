@@ -9,6 +9,8 @@
 #include "content/Palette.h"
 #include "content/Primitives.h"
 #include "content/Scenes.h"
+#include "content/popups/PopupCanvas.h"
+#include "core/GameController.h"
 #include "engine/Particles.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
@@ -28,8 +30,6 @@ namespace {
 
 // The fail plane spans far beyond any track; the loader moves it under the lowest road.
 constexpr float kFailPlaneSize = 6000.0f;
-// The ground is scenery far below the track, under the fail plane.
-constexpr float kGroundDepth = 60.0f;
 
 // A short burst in front of the camera (coin and nitro pick-ups, gusts of wind).
 ParticleSystem& AddScreenBurst(GameObject& camera, const char* name, Color color, int count, Vector3 at) {
@@ -105,12 +105,26 @@ FailPlane& BuildFailPlane() {
     return *plane;
 }
 
-void BuildScenery() {
-    GameObject* ground = GameObject::Create("Ground");
-    ground->transform().set_position({0, -kGroundDepth, 0});
-    ground->AddComponent<MeshRenderer>(Mesh::Plane(kFailPlaneSize, kFailPlaneSize), Paint(palette::kGround))
-        ->castShadows = false;
+// The renderer grows the landscape around the level's track from the level's number and its
+// catalog environment (hills, desert or city; levels without one take turns).
+void SetLevelScenery() {
+    int level = 1;
+    std::string environment;
+    if (auto gc = GameController::Instance; gc && gc->_player) {
+        level = std::max(1, gc->_player->currentLevel);
+        if (level <= static_cast<int>(gc->_player->levelData.size()))
+            if (const auto& env = gc->_player->levelData[static_cast<size_t>(level - 1)].environment) environment = *env;
+    }
+    static const char* kTurns[] = {"hills", "desert", "city"};
+    if (environment != "hills" && environment != "desert" && environment != "city")
+        environment = kTurns[(level - 1) % 3];
+    RenderSettings::scenery = true;
+    RenderSettings::scenerySeed = static_cast<uint32_t>(level) * 7919u + 13u;
+    RenderSettings::sceneryEnvironment = environment;
+}
 
+void BuildScenery() {
+    // The ground is the renderer's landscape, grown around the track once it is loaded.
     GameObject* sun = GameObject::Create("Directional Light");
     sun->transform().set_rotation(Quaternion::Euler(50, -30, 0));
     sun->AddComponent<Light>()->intensity = 1.1f;
@@ -126,6 +140,7 @@ void BuildMainScene(Scene&) {
     RenderSettings::fogColor = RenderSettings::skyHorizon;
     RenderSettings::fogStart = 200.0f;
     RenderSettings::fogEnd = 900.0f;
+    SetLevelScenery();
 
     // The event system before any UI, so the controls read this frame's pointers.
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
@@ -133,6 +148,7 @@ void BuildMainScene(Scene&) {
     BuildScenery();
     FailPlane& failPlane = BuildFailPlane();
     GameObject& hud = BuildLevelHud(camera.GetComponent<VehicleCamera>());
+    popups::BuildPopupCanvas(&hud, nullptr);
 
     // The session and its loader share one object; the track is built under its level root,
     // so every piece finds the session among its parents.

@@ -1,6 +1,6 @@
 #pragma once
-// The game's scenes as builders: "SplashScene" (the boot object and the title) and
-// "MainScene" (one attempt at one level).
+// The game's scenes as builders: "SplashScene" (the boot object and the title), "GarageScene"
+// (the garage and its menus) and "MainScene" (one attempt at one level).
 
 namespace engine {
 class Scene;
@@ -9,6 +9,7 @@ class Scene;
 namespace content {
 
 void BuildSplashScene(engine::Scene& scene);
+void BuildGarageScene(engine::Scene& scene);
 void BuildMainScene(engine::Scene& scene);
 // "MapAuthoring": laying out, saving and test-driving a map (see MapEditor.h).
 void BuildMapAuthoringScene(engine::Scene& scene);

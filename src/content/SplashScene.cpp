@@ -1,6 +1,7 @@
 // The first scene: the boot object, which loads the player record, the ad controller and the audio
 // controller, all living on through every later scene, under the game's title.
 
+#include "content/SaveNoticeCanvas.h"
 #include "ads/AdsController.h"
 #include "audio/AudioController.h"
 #include "content/Scenes.h"
@@ -11,6 +12,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "services/ATTHelper.h"
+#include "services/Tracking.h"
+#include "ui/pupLoading.h"
 
 using namespace engine;
 
@@ -33,9 +37,15 @@ Text& AddLabel(GameObject& canvas, const char* name, const char* text, int size,
 }  // namespace
 
 void BuildSplashScene(Scene&) {
+    RenderSettings::scenery = false;
     BuildBootObject();
+    BuildSaveNotice();
     BuildAdsController();
     BuildAudioController();
+    // The services come up with the first scene, once per launch.
+    GameObject* services = GameObject::Create("Tracking");
+    services->AddComponent<Tracking>();
+    services->AddComponent<ATTHelper>();
 
     GameObject* camera = GameObject::Create("Main Camera");
     camera->set_tag("MainCamera");
@@ -52,6 +62,8 @@ void BuildSplashScene(Scene&) {
     AddLabel(*canvas, "Title", "KESTROVA", 160, {0.5f, 0.5f}, {0, 80}, Color{1.0f, 0.6f, 0.1f}).bold = true;
     AddLabel(*canvas, "Subtitle", "stunt racing", 56, {0.5f, 0.5f}, {0, -60}, Color{0.85f, 0.9f, 1.0f});
     AddLabel(*canvas, "Loading", "Loading...", 40, {0.5f, 0.0f}, {0, 90}, Color{0.7f, 0.75f, 0.8f});
+    // Three seconds on the title, then the garage.
+    canvas->AddComponent<pupLoading>();
 }
 
 }  // namespace content

@@ -41,3 +41,11 @@ enum class popup : std::int32_t {
     SelectControl = 14,
     SpinReward = 15,
 };
+
+// The kinds of reward the claim popup confirms. 2 is not a reward of these popups.
+enum class RewardType : std::int32_t {
+    CAR = 0,
+    GOLD = 1,
+    MAGNET = 3,
+    DOUBLE = 4,
+};

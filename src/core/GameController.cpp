@@ -5,6 +5,7 @@
 
 #include "core/Application.h"
 #include "core/DailyLogin.h"
+#include "core/GarageHelper.h"
 #include "core/LevelHelper.h"
 #include "core/Quality.h"
 #include "core/RecordClock.h"
@@ -12,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Rendering.h"
 #include "platform/DeviceInfo.h"
+#include "ui/SaveNotice.h"
 
 void GameController::Awake() {
     Application::targetFrameRate = 60;
@@ -36,14 +38,16 @@ engine::Sequence GameController::Boot() {
     try {
         _player = std::make_unique<PlayerModel>(Utility::LoadGameData());
     } catch (const std::exception& e) {
-        // The store refused the new record; the game still runs, on a record kept in memory.
-        engine::Debug::LogError(std::string("The player record could not be loaded: ") + e.what());
+        // Only writes fail here (the new record, or the backup of an unreadable one): the store
+        // refused them, and the game still runs, on a record kept in memory.
+        ReportSaveFailure(e.what());
         _player = std::make_unique<PlayerModel>();
     }
     _player->showLevel = false;
     // Interstitials start on at every start; the remote configuration may switch them off again.
     _player->remoteConfig.ShowInter = true;
     MergeLevelCatalog();
+    RepairChoices();
     checkDailyLogin();
 
     co_await engine::EndOfFrame();
@@ -84,6 +88,38 @@ void GameController::MergeLevelCatalog() {
     SaveRecord();
 }
 
+void GameController::RepairChoices() {
+    bool repaired = false;
+    const RecordList<CarModel> cars = GarageHelper::GetListCar();
+    const auto knownCar = [&](std::int32_t id) {
+        return std::any_of(cars.begin(), cars.end(), [id](const CarModel& car) { return car.carId == id; });
+    };
+    if (!cars.empty() && !knownCar(_player->currentCar)) {
+        // Without it no level could spawn a car.
+        const CarModel& first = cars.front();
+        engine::Debug::LogWarning("The saved current car " + std::to_string(_player->currentCar) +
+                                  " is not in the car catalog; driving car " + std::to_string(first.carId) +
+                                  " instead");
+        _player->currentCar = first.carId;
+        const bool owned = std::any_of(_player->listCar.begin(), _player->listCar.end(),
+                                       [&](const CarModel& car) { return car.carId == first.carId; });
+        // The first car is every player's from the start.
+        if (!owned) _player->listCar.push_back(GarageHelper::GetListCarUnlocked().front());
+        repaired = true;
+    }
+    const RecordList<LevelModel> levels = LevelHelper::GetListLevel();
+    const std::int32_t level = _player->currentLevel;
+    if (!levels.empty() && std::none_of(levels.begin(), levels.end(),
+                                        [level](const LevelModel& entry) { return entry.levelId == level; })) {
+        engine::Debug::LogWarning("The saved current level " + std::to_string(level) +
+                                  " is not in the level catalog; playing level " +
+                                  std::to_string(levels.front().levelId) + " instead");
+        _player->currentLevel = levels.front().levelId;
+        repaired = true;
+    }
+    if (repaired) SaveRecord();
+}
+
 void GameController::checkDailyLogin() {
     if (!_player) return;
     ApplyDailyLogin(*_player, DateTime::UtcNow());
@@ -103,10 +139,18 @@ void GameController::SetQuality(int quality) {
         engine::RenderSettings::resolutionScale = *scale;
 }
 
-void GameController::SaveRecord() {
+bool GameController::SaveRecord() {
+    if (!_player) return false;
     try {
         Utility::SaveGameData(*_player);
+        return true;
     } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("The player record could not be saved: ") + e.what());
+        ReportSaveFailure(e.what());
+        return false;
     }
+}
+
+void GameController::ReportSaveFailure(std::string_view why) {
+    engine::Debug::LogError("The player record could not be saved: " + std::string(why));
+    if (auto notice = SaveNotice::Instance) notice->Show();
 }

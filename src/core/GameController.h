@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "core/Enums.h"
 #include "core/record/PlayerModel.h"
@@ -28,6 +29,14 @@ public:
     // The daily-reward streak and the per-day and per-run counters, then a save.
     void checkDailyLogin();
 
+    // Saves the loaded record. A failure (a read-only store, another process holding the store
+    // past the busy timeout, a full disk) is told by ReportSaveFailure; the record stays in memory,
+    // so the next save, which writes it whole, retries. True when the record was stored.
+    bool SaveRecord();
+    // What every save site does with a save that failed: one line in the log, and the save notice
+    // tells the player that their progress could not be saved. The game goes on.
+    static void ReportSaveFailure(std::string_view why);
+
     void Awake() override;
     void Start() override;
 
@@ -36,7 +45,6 @@ private:
     engine::Sequence Boot();
     // Brings the saved level list in line with the level catalog.
     void MergeLevelCatalog();
-    // The boot's own saves: a failure is logged and the run goes on, the record staying in memory
-    // so that the next save writes it whole.
-    void SaveRecord();
+    // A current car or level the catalogs do not know falls back to the first one.
+    void RepairChoices();
 };

@@ -25,22 +25,59 @@ struct EngineInternals {
         }
         if (c.enabled_ && !c.onEnableCalled_ && !c.destroyed_ && go.activeInHierarchy()) {
             c.onEnableCalled_ = true;
+            Relist(c);
             c.OnEnable();
         }
     }
     static bool NeedsStart(const Component& c) { return !c.started_ && c.awoken_ && c.enabled_ && !c.destroyed_; }
     static bool Started(const Component& c) { return c.started_ && c.enabled_ && !c.destroyed_; }
-    static void MarkStarted(Component& c) { c.started_ = true; }
+    static void MarkStarted(Component& c) {
+        c.started_ = true;
+        Relist(c);
+    }
     static void Disable(Component& c) {
         if (c.onEnableCalled_) {
             c.onEnableCalled_ = false;
+            Relist(c);
             c.OnDisable();
         }
+    }
+
+    // The lists a component belongs on: not yet started, or the hooks its class overrides,
+    // while it is live.
+    static void Relist(Component& c) {
+        GameObject* go = c.gameObject_;
+        if (!go || !go->scene_) return;
+        uint8_t want = 0;
+        if (c.onEnableCalled_ && !c.destroyed_ && c.frameHooks_ != 0)
+            want = c.started_ ? static_cast<uint8_t>(c.frameHooks_ & ~kHookStart) : uint8_t{kHookStart};
+        uint8_t change = want ^ c.listed_;
+        if (!change) return;
+        Scene& scene = *go->scene_;
+        FrameRegistry::Key key{go->sceneOrder_, c.order_};
+        for (int i = 0; i < 4; ++i) {
+            uint8_t bit = static_cast<uint8_t>(1u << i);
+            if (!(change & bit)) continue;
+            if (want & bit)
+                scene.frameList(i).Add(c, key);
+            else
+                scene.frameList(i).Remove(key);
+        }
+        c.listed_ = want;
+    }
+    static void Unlist(Component& c) {
+        GameObject* go = c.gameObject_;
+        if (!go || !go->scene_ || !c.listed_) return;
+        FrameRegistry::Key key{go->sceneOrder_, c.order_};
+        for (int i = 0; i < 4; ++i)
+            if (c.listed_ & (1u << i)) go->scene_->frameList(i).Remove(key);
+        c.listed_ = 0;
     }
     // Runs OnDestroy once, for components that were ever awake.
     static void Finish(Component& c) {
         if (c.destroyed_) return;
         c.destroyed_ = true;
+        Unlist(c);
         if (c.awoken_) c.OnDestroy();
     }
     static bool IsDestroyed(const Component& c) { return c.destroyed_; }
@@ -185,6 +222,9 @@ BuildScope::~BuildScope() {
 }
 
 bool IsBuilding() { return buildDepth > 0; }
+
+void Relist(Component& c) { EngineInternals::Relist(c); }
+void Unlist(Component& c) { EngineInternals::Unlist(c); }
 
 void NoteCreated(GameObject& go) {
     if (buildDepth > 0) createdWhileBuilding.emplace_back(&go);
@@ -449,8 +489,26 @@ void ForEachLiveComponent(Fn&& fn) {
     }
 }
 
+// Visits the components on one frame list of both scenes, in the same order as a walk of the
+// whole scene would: the active scene first, objects in the order they joined it. Objects that
+// join during the walk wait for the next one.
+template <class Fn>
+void ForEachListed(int list, Fn&& fn) {
+    for (Scene* scene : {&SceneManager::GetActiveScene(), &SceneManager::PersistentScene()}) {
+        scene->frameList(list).Walk(Scene::LastObjectOrder(), [&](Component& c) {
+            GameObject& go = c.gameObject();
+            if (EngineInternals::TornDown(go) || !go.activeInHierarchy()) return;
+            fn(c);
+        });
+    }
+}
+
+constexpr int kStartList = 0, kFixedList = 1, kUpdateList = 2, kLateList = 3;
+
+// Only components that have not started are on this list, so a frame without newcomers costs
+// nothing here.
 void StartPass() {
-    ForEachLiveComponent([](Component& c) {
+    ForEachListed(kStartList, [](Component& c) {
         if (EngineInternals::NeedsStart(c)) {
             EngineInternals::MarkStarted(c);
             c.Start();
@@ -481,7 +539,7 @@ void Engine::Tick(float unscaledDelta) {
     while (accumulator + kFixedSlack >= Time::fixedDeltaTime) {
         accumulator -= Time::fixedDeltaTime;
         Time::fixedTime += Time::fixedDeltaTime;
-        ForEachLiveComponent([](Component& c) {
+        ForEachListed(kFixedList, [](Component& c) {
             if (EngineInternals::Started(c)) c.FixedUpdate();
         });
         Scene& scene = SceneManager::GetActiveScene();
@@ -499,7 +557,7 @@ void Engine::Tick(float unscaledDelta) {
     Time::time += scaled;
 
     StartPass();
-    ForEachLiveComponent([](Component& c) {
+    ForEachListed(kUpdateList, [](Component& c) {
         if (EngineInternals::Started(c)) c.Update();
     });
     runtime::RunSequences(false);
@@ -507,7 +565,7 @@ void Engine::Tick(float unscaledDelta) {
     Tweens::Update(scaled, unscaledDelta);
     // Clip animations: only those playing are visited.
     Animations::Update(scaled, unscaledDelta);
-    ForEachLiveComponent([](Component& c) {
+    ForEachListed(kLateList, [](Component& c) {
         if (EngineInternals::Started(c)) c.LateUpdate();
     });
     if (drawHook) drawHook();

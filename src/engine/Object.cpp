@@ -10,7 +10,9 @@ namespace engine {
 
 // --- Component --------------------------------------------------------------------------------
 
-Component::~Component() = default;
+Component::~Component() {
+    if (listed_) runtime::Unlist(*this);
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
@@ -23,9 +25,11 @@ void Component::set_enabled(bool value) {
     if (!gameObject_->activeInHierarchy()) return;
     if (value && !onEnableCalled_) {
         onEnableCalled_ = true;
+        runtime::Relist(*this);
         OnEnable();
     } else if (!value && onEnableCalled_) {
         onEnableCalled_ = false;
+        runtime::Relist(*this);
         OnDisable();
     }
 }
@@ -111,10 +115,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        if (watchedBelow_) parent_->AddWatchedBelow(-int64_t(watchedBelow_));
     }
     parent_ = newParent;
+    Changed();
     if (newParent) {
         newParent->children_.push_back(this);
+        if (watchedBelow_) newParent->AddWatchedBelow(watchedBelow_);
         Scene& target = newParent->gameObject().scene();
         if (&target != &go.scene()) {
             // Collect the subtree first: Release clears the scene's slots as it goes.
@@ -133,18 +140,32 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         if (newParent) {
             Vector3 ps = newParent->lossyScale();
             auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-            localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+            Assign(localScale_, Vector3{div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
         } else {
-            localScale_ = worldScale;
+            Assign(localScale_, worldScale);
         }
     }
     go.RefreshActiveInHierarchy();
     if (wasActive != go.activeInHierarchy()) go.PropagateActive(wasActive);
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
+void Transform::EnsureWorld() const {
+    if (!worldDirty_) return;
+    // The same arithmetic, in the same order, as computing the chain afresh on every call.
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (parent_) {
+        world_ = parent_->localToWorldMatrix() * local;
+        worldRotation_ = (parent_->rotation() * localRotation_).normalized();
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    worldDirty_ = false;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+    EnsureWorld();
+    return world_;
 }
 
 Vector3 Transform::position() const {
@@ -152,15 +173,45 @@ Vector3 Transform::position() const {
 }
 
 void Transform::set_position(Vector3 p) {
-    localPosition_ = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint(p) : p;
+    Assign(localPosition_, parent_ ? parent_->worldToLocalMatrix().MultiplyPoint(p) : p);
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+    if (!parent_) return localRotation_;
+    EnsureWorld();
+    return worldRotation_;
 }
 
 void Transform::set_rotation(Quaternion r) {
-    localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * r).normalized() : r.normalized();
+    Assign(localRotation_, parent_ ? (Quaternion::Inverse(parent_->rotation()) * r).normalized() : r.normalized());
+}
+
+void Transform::Changed() { Invalidate(); }
+
+void Transform::Invalidate() {
+    worldDirty_ = true;
+    ++worldVersion_;
+    if (watchers_ > 0 && !reportedIn_) gameObject().scene().NoteMoved(*this);
+    for (Transform* c : children_)
+        // A dirty child without watched transforms below it has nothing left to learn.
+        if (!c->worldDirty_ || c->watchedBelow_ > 0) c->Invalidate();
+}
+
+void Transform::AddWatchedBelow(int64_t delta) {
+    for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ = static_cast<uint32_t>(t->watchedBelow_ + delta);
+}
+
+void Transform::AddWatcher() {
+    if (watchers_++ == 0) AddWatchedBelow(1);
+}
+
+void Transform::RemoveWatcher() {
+    if (watchers_ == 0) return;
+    if (--watchers_ == 0) AddWatchedBelow(-1);
+}
+
+Transform::~Transform() {
+    if (reportedIn_) reportedIn_->ForgetMoved(*this);
 }
 
 Vector3 Transform::lossyScale() const {
@@ -181,7 +232,7 @@ void Transform::Rotate(Vector3 euler, bool worldSpace) {
     if (worldSpace)
         set_rotation(q * rotation());
     else
-        localRotation_ = (localRotation_ * q).normalized();
+        Assign(localRotation_, (localRotation_ * q).normalized());
 }
 
 void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
@@ -212,6 +263,8 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     auto t = std::unique_ptr<Transform>(new Transform());
     t->gameObject_ = &go;
     t->awoken_ = t->started_ = true;
+    t->frameHooks_ = 0;
+    t->typeTag_ = &detail::TypeTag<Transform>;
     go.transform_ = t.get();
     go.components_.push_back(std::move(t));
     if (parent) {
@@ -253,11 +306,13 @@ void GameObject::PropagateActive(bool wasActive) {
             }
             if (c->enabled_ && !c->onEnableCalled_ && activeInHierarchy()) {
                 c->onEnableCalled_ = true;
+                runtime::Relist(*c);
                 c->OnEnable();
             }
         } else {
             if (c->onEnableCalled_) {
                 c->onEnableCalled_ = false;
+                runtime::Relist(*c);
                 c->OnDisable();
             }
             // Deactivating an object stops its sequences.
@@ -271,8 +326,10 @@ void GameObject::PropagateActive(bool wasActive) {
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    static uint64_t lastOrder = 0;
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->order_ = ++lastOrder;
     components_.push_back(std::move(c));
     runtime::WakeComponent(*raw);
     return raw;

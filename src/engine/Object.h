@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/FrameRegistry.h"
 #include "engine/Math.h"
 #include "engine/Sequence.h"
 
@@ -134,8 +136,16 @@ public:
     // Named messages sent by SendMessageUpwards ("NextAnimation", ...).
     virtual void OnMessage(std::string_view message) {}
 
+    // A tag a scene system puts on its own components (the physics world on colliders and
+    // bodies) to tell them apart from the others without a cast.
+    const void* systemTag() const { return systemTag_; }
+    const void* typeTag() const { return typeTag_; }
+    // Destroyed, or its Destroy was called this frame: lookups no longer find it.
+    bool isBeingRemoved() const { return hidden(); }
+
 protected:
     Component() = default;
+    void set_systemTag(const void* tag) { systemTag_ = tag; }
 
 private:
     friend class GameObject;
@@ -148,9 +158,55 @@ private:
     bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
     bool pendingRemoval_ = false;  // Destroy(component) was called; gone at the end of the frame
+    // The frame hooks this component's class overrides (FrameHook bits), and the scene's frame
+    // lists it is on right now. Components made outside AddComponent count as having them all.
+    uint8_t frameHooks_ = kAllFrameHooks;
+    uint8_t listed_ = 0;
+    // &detail::TypeTag<T> of the class AddComponent made it as; lets a final class be matched
+    // by one comparison.
+    const void* typeTag_ = nullptr;
+    const void* systemTag_ = nullptr;
+    uint64_t order_ = 0;  // place among all components ever added: the call order on an object
     bool hidden() const { return destroyed_ || pendingRemoval_; }
 };
 using Behaviour = Component;
+
+namespace detail {
+template <class T>
+inline constexpr char TypeTag = 0;
+
+// A hook counts as overridden unless &T::Hook is plainly Component's own; an override the
+// engine cannot see (private or protected) counts as overridden, which only costs a visit.
+template <class T, auto Pointer>
+constexpr bool Overrides() {
+    return !std::is_same_v<decltype(Pointer), void (Component::*)()>;
+}
+template <class T>
+constexpr uint8_t FrameHooksOf() {
+    uint8_t mask = 0;
+    if constexpr (requires { &T::Start; }) {
+        if constexpr (Overrides<T, &T::Start>()) mask |= kHookStart;
+    } else {
+        mask |= kHookStart;
+    }
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if constexpr (Overrides<T, &T::FixedUpdate>()) mask |= kHookFixedUpdate;
+    } else {
+        mask |= kHookFixedUpdate;
+    }
+    if constexpr (requires { &T::Update; }) {
+        if constexpr (Overrides<T, &T::Update>()) mask |= kHookUpdate;
+    } else {
+        mask |= kHookUpdate;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        if constexpr (Overrides<T, &T::LateUpdate>()) mask |= kHookLateUpdate;
+    } else {
+        mask |= kHookLateUpdate;
+    }
+    return mask;
+}
+}  // namespace detail
 
 // Position, rotation and scale, local to the parent, and the parent/child links.
 class Transform final : public Component {
@@ -168,13 +224,13 @@ public:
     bool IsChildOf(const Transform& other) const;
 
     Vector3 localPosition() const { return localPosition_; }
-    void set_localPosition(Vector3 p) { localPosition_ = p; }
+    void set_localPosition(Vector3 p) { Assign(localPosition_, p); }
     Quaternion localRotation() const { return localRotation_; }
-    void set_localRotation(Quaternion r) { localRotation_ = r.normalized(); }
+    void set_localRotation(Quaternion r) { Assign(localRotation_, r.normalized()); }
     Vector3 localScale() const { return localScale_; }
-    void set_localScale(Vector3 s) { localScale_ = s; }
+    void set_localScale(Vector3 s) { Assign(localScale_, s); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void set_localEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void set_localEulerAngles(Vector3 e) { Assign(localRotation_, Quaternion::Euler(e)); }
 
     Vector3 position() const;
     void set_position(Vector3 p);
@@ -201,14 +257,51 @@ public:
     void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
     void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
 
+    // Engine internals for systems that must hear when a transform's world pose may have
+    // changed (the physics world). While watched, a change of this transform or of any
+    // ancestor puts it on its scene's list of moved transforms (Scene::TakeMovedTransforms).
+    void AddWatcher();
+    void RemoveWatcher();
+    bool watched() const { return watchers_ > 0; }
+    // Changes whenever the world pose may have changed (this transform or an ancestor moved);
+    // caches of values derived from the world pose keep it to know when to work them out again.
+    uint64_t worldStamp() const {
+        EnsureWorld();
+        return worldVersion_;
+    }
+
+    ~Transform() override;
+
 private:
     friend class GameObject;
     friend class Scene;
+    // Stores a local value; only a real change (bit for bit) invalidates the world values.
+    template <class V>
+    void Assign(V& field, const V& value) {
+        if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+        field = value;
+        Changed();
+    }
+    void Changed();
+    void Invalidate();
+    void AddWatchedBelow(int64_t delta);
+    void EnsureWorld() const;
+
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // World values, computed on demand and kept until this transform or an ancestor changes.
+    // A dirty transform has only dirty descendants.
+    mutable Matrix4x4 world_;
+    mutable Quaternion worldRotation_;
+    mutable bool worldDirty_ = true;
+    uint64_t worldVersion_ = 0;
+    Scene* reportedIn_ = nullptr;  // the scene whose moved list holds it
+    size_t reportSlot_ = 0;
+    uint32_t watchers_ = 0;
+    uint32_t watchedBelow_ = 0;  // watched transforms in this subtree, this one included
 };
 
 class GameObject final : public Object {
@@ -269,6 +362,8 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool tornDown_ = false;
+    uint64_t sceneOrder_ = 0;  // place in its scene's object order, renewed when it changes scene
+    size_t slot_ = 0;          // index in its scene's object list
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
@@ -302,6 +397,9 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(!std::is_same_v<T, Transform>, "every object already has its Transform");
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    static constexpr uint8_t hooks = detail::FrameHooksOf<T>();
+    static_cast<Component*>(raw)->frameHooks_ = hooks;
+    static_cast<Component*>(raw)->typeTag_ = &detail::TypeTag<T>;
     AttachComponent(std::move(c));
     return raw;
 }
@@ -311,10 +409,12 @@ namespace detail {
 // frame loop and the UI layout look up such components many times a frame.
 template <class T>
 T* As(Component* c) {
-    if constexpr (std::is_final_v<T>)
+    if constexpr (std::is_final_v<T>) {
+        if (const void* tag = c->typeTag()) return tag == &TypeTag<T> ? static_cast<T*>(c) : nullptr;
         return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-    else
+    } else {
         return dynamic_cast<T*>(c);
+    }
 }
 }  // namespace detail
 

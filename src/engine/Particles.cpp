@@ -65,6 +65,32 @@ void ParticleSystem::Simulate(float seconds) {
     }
 }
 
+namespace {
+std::vector<ParticleSystem*>& LiveSystems() {
+    static std::vector<ParticleSystem*> systems;
+    return systems;
+}
+}  // namespace
+
+const std::vector<ParticleSystem*>& ParticleSystem::Live() { return LiveSystems(); }
+
+void ParticleSystem::OnEnable() {
+    auto& live = LiveSystems();
+    liveSlot_ = live.size();
+    live.push_back(this);
+}
+
+void ParticleSystem::OnDisable() {
+    // Erased in place (not swapped) so the list keeps the order the systems were enabled in.
+    auto& live = LiveSystems();
+    if (liveSlot_ < live.size() && live[liveSlot_] == this) {
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(liveSlot_));
+        for (size_t i = liveSlot_; i < live.size(); ++i) live[i]->liveSlot_ = i;
+    } else {
+        std::erase(live, this);
+    }
+}
+
 void ParticleSystem::Update() {
     if (paused_) return;
     Simulate(main.useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);

@@ -120,8 +120,15 @@ public:
 
     void Awake() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // The enabled particle systems on active objects, in the order they were enabled: what the
+    // renderer draws, kept up to date as systems come and go instead of searched for.
+    static const std::vector<ParticleSystem*>& Live();
 
 private:
+    size_t liveSlot_ = 0;
     void Step(float dt);
     void EmitOne();
     float Pick(ParticleRange r);

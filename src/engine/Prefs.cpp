@@ -1,9 +1,12 @@
 #include "engine/Prefs.h"
 
 #include <fmt/format.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <charconv>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -145,10 +148,11 @@ bool MeansUnreadable(int rc) {
 // Runs one statement to its end; returns the SQLite code of the first failure.
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-OpenResult TryOpen(const std::string& location, std::chrono::milliseconds busyTimeout) {
+OpenResult TryOpen(const std::string& location, std::chrono::milliseconds busyTimeout, bool readOnly = false) {
     OpenResult result;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(location.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(location.c_str(), &raw, flags, nullptr);
     Connection db(raw);
     auto fail = [&](int code) {
         result.unreadable = MeansUnreadable(code);
@@ -164,11 +168,11 @@ OpenResult TryOpen(const std::string& location, std::chrono::milliseconds busyTi
     // WAL keeps the last committed state intact whatever moment the process dies at;
     // synchronous=FULL makes each commit reach the disk before the call returns, so a
     // power cut cannot take a save the game already reported done.
-    if ((rc = Exec(db.get(), "PRAGMA journal_mode=WAL")) != SQLITE_OK ||
+    if (!readOnly && ((rc = Exec(db.get(), "PRAGMA journal_mode=WAL")) != SQLITE_OK ||
         (rc = Exec(db.get(), "PRAGMA synchronous=FULL")) != SQLITE_OK ||
         (rc = Exec(db.get(),
                    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) "
-                   "WITHOUT ROWID")) != SQLITE_OK) {
+                   "WITHOUT ROWID")) != SQLITE_OK)) {
         return fail(rc);
     }
 
@@ -216,29 +220,61 @@ OpenResult TryOpen(const std::string& location, std::chrono::milliseconds busyTi
     return result;
 }
 
+// What a look at the file's first bytes tells before SQLite opens it.
+struct FileVerdict {
+    // Set when the file is plainly not a SQLite database: it is not ours and may be moved aside.
+    std::optional<std::string> foreign;
+    // Set when the file could not be read at all (no permission, I/O error): nothing is known
+    // about its content, so it is never moved aside and the store does not open.
+    std::optional<std::string> unreadable;
+};
+
 // A file that is not SQLite at all is recognised before SQLite opens it: given such
 // a file, SQLite may reset or recover the logs beside it, and those bytes belong to
 // the player's old save too.
-std::optional<std::string> ForeignFileReason(const fs::path& file) {
+FileVerdict LookAtFile(const fs::path& file) {
+    FileVerdict verdict;
     std::error_code error;
     if (!fs::is_regular_file(file, error)) {
-        return std::nullopt;
+        return verdict;
     }
     const auto size = fs::file_size(file, error);
-    if (error || size == 0) {
-        return std::nullopt;  // an empty file is a new, empty store
+    if (error) {
+        verdict.unreadable = error.message();
+        return verdict;
+    }
+    if (size == 0) {
+        return verdict;  // an empty file is a new, empty store
+    }
+    // open(2) rather than a stream, so that a refusal says why ("Permission denied") instead of
+    // reading as a short file.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        verdict.unreadable = std::strerror(errno);
+        return verdict;
     }
     static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                         'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     char header[sizeof kMagic] = {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(header, sizeof header) || size < 100) {
-        return "too short to be a database";
+    size_t got = 0;
+    while (got < sizeof header) {
+        const ssize_t rc = ::read(fd, header + got, sizeof header - got);
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc < 0) {
+            verdict.unreadable = std::strerror(errno);
+            ::close(fd);
+            return verdict;
+        }
+        if (rc == 0) break;
+        got += static_cast<size_t>(rc);
     }
-    if (std::memcmp(header, kMagic, sizeof kMagic) != 0) {
-        return "not a SQLite database";
+    ::close(fd);
+    if (got < sizeof header || size < 100) {
+        verdict.foreign = "too short to be a database";
+    } else if (std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+        verdict.foreign = "not a SQLite database";
     }
-    return std::nullopt;
+    return verdict;
 }
 
 std::string CompactUtcStamp() {
@@ -347,9 +383,14 @@ void Prefs::Open(const fs::path& saveDir) {
     }
     const fs::path file = saveDir / kFileName;
     OpenResult opened;
-    if (std::optional<std::string> reason = ForeignFileReason(file)) {
+    FileVerdict verdict = LookAtFile(file);
+    if (verdict.unreadable) {
+        throw PrefsError(
+            fmt::format("Cannot read the preferences store {}: {}", file.string(), *verdict.unreadable));
+    }
+    if (verdict.foreign) {
         opened.unreadable = true;
-        opened.failure = std::move(*reason);
+        opened.failure = std::move(*verdict.foreign);
     } else {
         opened = TryOpen(file.string(), state.busyTimeout);
     }
@@ -378,6 +419,38 @@ void Prefs::Open(const fs::path& saveDir) {
     if (!opened.db) {
         throw PrefsError(
             fmt::format("Cannot open the preferences store {}: {}", file.string(), opened.failure));
+    }
+    state.db = std::move(opened.db);
+}
+
+void Prefs::OpenReadOnly(const fs::path& saveDir) {
+    PrefsState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.db.reset();
+
+    const fs::path file = saveDir / kFileName;
+    std::error_code error;
+    if (!fs::exists(file, error)) {
+        throw PrefsError(fmt::format("There is no preferences store {}", file.string()));
+    }
+    if (!fs::is_regular_file(file, error)) {
+        throw PrefsError(fmt::format("The preferences store {} is not a file", file.string()));
+    }
+    const FileVerdict verdict = LookAtFile(file);
+    if (verdict.unreadable) {
+        throw PrefsError(
+            fmt::format("Cannot read the preferences store {}: {}", file.string(), *verdict.unreadable));
+    }
+    if (verdict.foreign) {
+        throw PrefsError(
+            fmt::format("{} is not a preferences store ({})", file.string(), *verdict.foreign));
+    }
+    OpenResult opened = TryOpen(file.string(), state.busyTimeout, true);
+    if (!opened.db) {
+        throw PrefsError(opened.unreadable
+                             ? fmt::format("The preferences store {} is damaged ({})", file.string(), opened.failure)
+                             : fmt::format("Cannot open the preferences store {}: {}", file.string(),
+                                           opened.failure));
     }
     state.db = std::move(opened.db);
 }

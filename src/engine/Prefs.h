@@ -24,7 +24,16 @@ public:
     // never deleted or overwritten: it is logged, kept beside as
     // "prefs.db.unreadable-<UTC time>" and a fresh store takes its place; entries that
     // could still be read from it are carried over.
+    //
+    // Only a file that is not a store of ours (not SQLite, another table layout) or a damaged
+    // one is moved aside. A store that cannot be read or opened (no permission, another process
+    // holding it past the busy timeout, a disk error) throws PrefsError and is left exactly as
+    // it was: nothing is known about what it holds.
     static void Open(const std::filesystem::path& saveDir);
+    // Opens an existing <saveDir>/prefs.db for reading only: nothing is created, moved or
+    // written, and every Set/Delete throws PrefsError. A missing, unreadable, foreign or damaged
+    // store throws PrefsError naming the file and why.
+    static void OpenReadOnly(const std::filesystem::path& saveDir);
     static void OpenInMemory();
     static void Close();
     static bool IsOpen();

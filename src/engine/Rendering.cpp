@@ -1,6 +1,9 @@
 #include "engine/Rendering.h"
 
 #include <algorithm>
+#include <bit>
+#include <map>
+#include <tuple>
 #include <cmath>
 
 #include "engine/Input.h"
@@ -57,6 +60,22 @@ void Mesh::RecalculateBounds() {
 }
 
 std::shared_ptr<const Mesh> Mesh::Box(Vector3 size) {
+    // Track pieces are built from a handful of block sizes, thousands of times per level: a box
+    // of a size already alive is shared (meshes are immutable), which keeps a big map's load
+    // and memory in proportion to its distinct shapes.
+    // Keyed by the bits of the size, so every float (a NaN too) has one place.
+    using Key = std::tuple<uint32_t, uint32_t, uint32_t>;
+    static std::map<Key, std::weak_ptr<const Mesh>> alive;
+    Key key{std::bit_cast<uint32_t>(size.x), std::bit_cast<uint32_t>(size.y), std::bit_cast<uint32_t>(size.z)};
+    if (auto it = alive.find(key); it != alive.end())
+        if (auto shared = it->second.lock()) return shared;
+    if (alive.size() > 4096) std::erase_if(alive, [](const auto& e) { return e.second.expired(); });
+    auto made = BuildBox(size);
+    alive[key] = made;
+    return made;
+}
+
+std::shared_ptr<const Mesh> Mesh::BuildBox(Vector3 size) {
     MeshBuilder b;
     Vector3 h = size * 0.5f;
     auto P = [&](float sx, float sy, float sz) { return Vector3{sx * h.x, sy * h.y, sz * h.z}; };
@@ -185,6 +204,8 @@ Bounds MeshRenderer::worldBounds() const {
         out.center = transform().position();
         return out;
     }
+    uint64_t stamp = transform().worldStamp();
+    if (stamp == cachedStamp_ && mesh.get() == cachedMesh_) return cachedBounds_;
     Matrix4x4 m = transform().localToWorldMatrix();
     Vector3 c = mesh->bounds.center, e = mesh->bounds.extents;
     bool first = true;
@@ -199,13 +220,58 @@ Bounds MeshRenderer::worldBounds() const {
             out.Encapsulate(w);
         }
     }
+    cachedBounds_ = out;
+    cachedMesh_ = mesh.get();
+    cachedStamp_ = stamp;
     return out;
 }
+
+namespace {
+std::vector<MeshRenderer*>& LiveRenderers() {
+    static std::vector<MeshRenderer*> renderers;
+    return renderers;
+}
+uint64_t liveRenderersVersion = 0;
+// Enabled cameras in the order they were enabled.
+std::vector<Camera*>& LiveCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+}  // namespace
+
+// Leaving swaps the last renderer into the gap: a scene of thousands of pieces unloads in
+// linear time.
+void MeshRenderer::Leave() {
+    if (liveIndex_ == SIZE_MAX) return;
+    auto& live = LiveRenderers();
+    MeshRenderer* last = live.back();
+    live[liveIndex_] = last;
+    last->liveIndex_ = liveIndex_;
+    live.pop_back();
+    liveIndex_ = SIZE_MAX;
+    ++liveRenderersVersion;
+}
+
+MeshRenderer::~MeshRenderer() { Leave(); }
+
+void MeshRenderer::OnEnable() {
+    if (liveIndex_ != SIZE_MAX) return;
+    auto& live = LiveRenderers();
+    liveIndex_ = live.size();
+    live.push_back(this);
+    ++liveRenderersVersion;
+}
+
+void MeshRenderer::OnDisable() { Leave(); }
+
+const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return LiveRenderers(); }
+uint64_t MeshRenderer::enabledVersion() { return liveRenderersVersion; }
 
 bool MeshRenderer::isVisible() const {
     if (!isActiveAndEnabled()) return false;
     Bounds b = worldBounds();
-    for (Camera* cam : Camera::allCameras())
+    // Any camera will do, so the draw order of the cameras does not matter here.
+    for (Camera* cam : LiveCameras())
         if (cam->SeesBounds(b)) return true;
     return false;
 }
@@ -248,29 +314,36 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     return transform().position() + transform().rotation() * local;
 }
 
+const Camera::View& Camera::CurrentView() const {
+    uint64_t stamp = transform().worldStamp();
+    float a = aspect();
+    if (stamp != view_.stamp || fieldOfView != view_.fieldOfView || a != view_.aspect) {
+        view_.stamp = stamp;
+        view_.fieldOfView = fieldOfView;
+        view_.aspect = a;
+        view_.position = transform().position();
+        view_.inverseRotation = Quaternion::Inverse(transform().rotation());
+        view_.tanY = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+        view_.tanX = view_.tanY * a;
+        view_.normX = std::sqrt(1 + view_.tanX * view_.tanX);
+        view_.normY = std::sqrt(1 + view_.tanY * view_.tanY);
+    }
+    return view_;
+}
+
 bool Camera::SeesBounds(const Bounds& b) const {
     if (!isActiveAndEnabled()) return false;
     // Test the bounding sphere against the view frustum in camera space.
-    Vector3 local = Quaternion::Inverse(transform().rotation()) * (b.center - transform().position());
+    const View& v = CurrentView();
+    Vector3 local = v.inverseRotation * (b.center - v.position);
     float r = b.extents.magnitude();
     if (local.z + r < nearClipPlane || local.z - r > farClipPlane) return false;
-    float tanY = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
-    float tanX = tanY * aspect();
     // Distance from the centre to each side plane through the camera position.
-    auto outside = [&](float coord, float tanHalf) {
-        float norm = std::sqrt(1 + tanHalf * tanHalf);
+    auto outside = [&](float coord, float tanHalf, float norm) {
         return (std::fabs(coord) - local.z * tanHalf) / norm > r;
     };
-    return !outside(local.x, tanX) && !outside(local.y, tanY);
+    return !outside(local.x, v.tanX, v.normX) && !outside(local.y, v.tanY, v.normY);
 }
-
-namespace {
-// Enabled cameras in the order they were enabled.
-std::vector<Camera*>& LiveCameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
-}  // namespace
 
 void Camera::OnEnable() {
     auto& live = LiveCameras();

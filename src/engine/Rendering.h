@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Math.h"
@@ -19,8 +20,9 @@ struct Mesh {
     Bounds bounds;
 
     void RecalculateBounds();
-    // Primitives centred on the origin unless noted.
+    // Primitives centred on the origin unless noted. Boxes of one size are one shared mesh.
     static std::shared_ptr<const Mesh> Box(Vector3 size);
+    static std::shared_ptr<const Mesh> BuildBox(Vector3 size);  // always a new one
     // A ramp: a wedge rising along +Z from height 0 at z = -size.z/2 to size.y at +size.z/2,
     // its base on y = 0.
     static std::shared_ptr<const Mesh> Wedge(Vector3 size);
@@ -38,11 +40,35 @@ struct Mesh {
                                            int segments = 12);
 };
 
+// The generated texture a material is drawn with; its pattern multiplies the colour. The
+// renderer maps it in metres on the object's own faces, so it needs no texture coordinates.
+enum class Surface : int32_t {
+    Plain = 0,
+    Asphalt,
+    RoadPaint,   // worn lane and edge markings
+    Kerb,        // red and white blocks
+    RailStripe,  // diagonal warning stripes
+    Concrete,
+    Grass,
+    Chequer,
+    CoinFace,
+    Metal,
+    Tyre,
+    Rock,
+    Bark,
+    Leaves,
+    Facade,  // windows of a building
+    Sand,
+    Count
+};
+
 struct Material {
     Color color = Color::white();
     Color emission = Color::black();
     bool transparent = false;  // alpha blending with color.a
     bool unlit = false;
+    Surface surface = Surface::Plain;
+    float specular = 0.0f;  // 0 matt, 1 a glossy highlight (paint, metal, glass)
 };
 
 class MeshRenderer final : public Component {
@@ -54,8 +80,24 @@ public:
     bool castShadows = true;
     // World-space box around the mesh.
     Bounds worldBounds() const;
-    // True when any enabled camera of the scene sees the mesh's bounds.
+    // True when any enabled camera of the scene sees the mesh's bounds. Cheap enough to ask
+    // every frame: the bounds and each camera's view are kept until their transform moves.
     bool isVisible() const;
+
+    ~MeshRenderer() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // The enabled renderers of live objects (in no particular order), and a number that
+    // changes whenever that list does, so a renderer can keep what it built from it.
+    static const std::vector<MeshRenderer*>& enabledRenderers();
+    static uint64_t enabledVersion();
+
+private:
+    void Leave();
+    size_t liveIndex_ = SIZE_MAX;  // place in the enabled list
+    mutable Bounds cachedBounds_;
+    mutable const Mesh* cachedMesh_ = nullptr;
+    mutable uint64_t cachedStamp_ = ~uint64_t{0};
 };
 
 class Camera final : public Component {
@@ -88,6 +130,18 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // The view worked out for SeesBounds, with what it was worked out from.
+    struct View {
+        uint64_t stamp = ~uint64_t{0};
+        float fieldOfView = 0, aspect = 0;
+        Vector3 position;
+        Quaternion inverseRotation;
+        float tanX = 0, tanY = 0, normX = 1, normY = 1;
+    };
+    const View& CurrentView() const;
+    mutable View view_;
 };
 
 class Light final : public Component {
@@ -108,6 +162,13 @@ struct RenderSettings {
     // Resolution scaling factor of the chosen quality level (1 = full resolution).
     static inline float resolutionScale = 1.0f;
     static inline int qualityLevel = 2;
+    // The landscape drawn around a level's track: none in menus. The seed and the environment
+    // ("hills", "desert", "city") choose what grows where.
+    static inline bool scenery = false;
+    static inline uint32_t scenerySeed = 1;
+    static inline std::string sceneryEnvironment = "hills";
+    // What the camera follows (the car): the shadow is worked out around it.
+    static inline Ref<Transform> focus;
 };
 
 }  // namespace engine

@@ -27,6 +27,11 @@ void NoteCreated(GameObject& go);
 // Runs Awake/OnEnable of a freshly attached component when its object is live.
 void WakeComponent(Component& c);
 
+// Puts a component on (or takes it off) its scene's frame lists after a change of its live,
+// started or destroyed state; Unlist takes it off them all.
+void Relist(Component& c);
+void Unlist(Component& c);
+
 // Sequences.
 SequenceHandle StartSequence(Component& owner, Sequence seq);
 void StopSequence(Component& owner, SequenceHandle handle);

@@ -23,34 +23,73 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 }
 
 GameObject& Scene::Adopt(std::unique_ptr<GameObject> go) {
-    go->scene_ = this;
+    GameObject& g = *go;
+    g.scene_ = this;
+    g.sceneOrder_ = ++lastObjectOrder_;
+    g.slot_ = objects_.size();
     objects_.push_back(std::move(go));
-    return *objects_.back();
+    // Components that were live in the old scene keep their hooks here, behind every object
+    // already in this scene.
+    for (auto& c : g.components_) runtime::Relist(*c);
+    return g;
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& go) {
-    // The slot is left empty instead of erased: the frame loop may be walking this list.
-    for (auto& slot : objects_)
-        if (slot.get() == &go) return std::move(slot);
-    return nullptr;
+    for (SceneSystem* s : systemOrder_) s->OnObjectLeaving(go);
+    return TakeOut(go);
 }
 
-void Scene::Free(GameObject& go) {
-    // Children first, so every transform still has a parent to detach from.
-    std::vector<Transform*> kids = go.transform().children();
-    for (Transform* k : kids) Free(k->gameObject());
+std::unique_ptr<GameObject> Scene::TakeOut(GameObject& go) {
+    // The slot is left empty instead of erased: the frame loop may be walking this list.
+    if (go.slot_ >= objects_.size() || objects_[go.slot_].get() != &go) return nullptr;
+    for (auto& c : go.components_) runtime::Unlist(*c);
+    ForgetMoved(go.transform());
+    ++emptySlots_;
+    return std::move(objects_[go.slot_]);
+}
+
+void Scene::Free(GameObject& go) { Free(go, true); }
+
+void Scene::Free(GameObject& go, bool detach) {
+    // Children first; they leave their parent all at once, so a wide tree goes in one pass.
+    for (Transform* k : go.transform().children_) Free(k->gameObject(), false);
+    go.transform().children_.clear();
     for (SceneSystem* s : systemOrder_) s->OnObjectDestroyed(go);
-    if (Transform* p = go.transform().parent()) {
+    if (Transform* p = go.transform().parent(); p && detach) {
+        if (go.transform().watchedBelow_) p->AddWatchedBelow(-int64_t(go.transform().watchedBelow_));
         auto& siblings = p->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &go.transform()));
-        go.transform().parent_ = nullptr;
     }
-    std::unique_ptr<GameObject> owned = Release(go);
+    go.transform().parent_ = nullptr;
+    std::unique_ptr<GameObject> owned = TakeOut(go);
     owned.reset();
 }
 
+void Scene::NoteMoved(Transform& t) {
+    t.reportedIn_ = this;
+    t.reportSlot_ = moved_.size();
+    moved_.push_back(&t);
+}
+
+void Scene::ForgetMoved(Transform& t) {
+    if (t.reportedIn_ != this || t.reportSlot_ >= moved_.size() || moved_[t.reportSlot_] != &t) return;
+    moved_[t.reportSlot_] = nullptr;
+    t.reportedIn_ = nullptr;
+}
+
+std::vector<Transform*> Scene::TakeMovedTransforms() {
+    std::vector<Transform*> out;
+    out.swap(moved_);
+    std::erase(out, nullptr);
+    for (Transform* t : out) t->reportedIn_ = nullptr;
+    return out;
+}
+
 void Scene::Compact() {
+    if (emptySlots_ == 0) return;
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return !go; });
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+    emptySlots_ = 0;
 }
 
 void Scene::DestroyAll() {

@@ -22,6 +22,8 @@ public:
     virtual void FixedStep(float dt) {}
     // An object of this scene is about to be freed.
     virtual void OnObjectDestroyed(GameObject& object) {}
+    // An object is leaving this scene for another one (DontDestroyOnLoad, a new parent).
+    virtual void OnObjectLeaving(GameObject& object) {}
 };
 
 class Scene {
@@ -59,9 +61,22 @@ public:
     }
     const std::vector<SceneSystem*>& systems() const { return systemOrder_; }
 
+    // The frame lists of this scene's live components, by FrameHook bit index (0 not yet
+    // started, 1 FixedUpdate, 2 Update, 3 LateUpdate). Engine internals.
+    FrameRegistry& frameList(int index) { return frameLists_[index]; }
+    // Watched transforms (Transform::AddWatcher) whose world pose may have changed since the
+    // last call, each once, in the order they first changed. The caller must not keep the list.
+    std::vector<Transform*> TakeMovedTransforms();
+    void NoteMoved(Transform& t);
+    void ForgetMoved(Transform& t);
+
+    // The place the most recent object to join any scene was given.
+    static uint64_t LastObjectOrder() { return lastObjectOrder_; }
+
     // Engine internals: moving objects between scenes and freeing them. Game code uses
     // GameObject::Create, Destroy and DontDestroyOnLoad instead.
     GameObject& Adopt(std::unique_ptr<GameObject> go);
+    // Takes the object out of this scene for another one (its scene systems hear of it).
     std::unique_ptr<GameObject> Release(GameObject& go);
     // Frees the object and its children now (hooks already run by the caller).
     void Free(GameObject& go);
@@ -74,9 +89,15 @@ private:
     std::string name_;
     int buildIndex_;
     bool loaded_ = false;
+    FrameRegistry frameLists_[4];
     std::vector<std::unique_ptr<GameObject>> objects_;
+    size_t emptySlots_ = 0;
+    std::vector<Transform*> moved_;
+    static inline uint64_t lastObjectOrder_ = 0;
     std::map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
     std::vector<SceneSystem*> systemOrder_;
+    void Free(GameObject& go, bool detach);
+    std::unique_ptr<GameObject> TakeOut(GameObject& go);
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

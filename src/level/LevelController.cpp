@@ -1,6 +1,9 @@
 #include "level/LevelController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <exception>
 #include <string>
 
@@ -8,6 +11,7 @@
 #include "core/GameController.h"
 #include "core/GarageHelper.h"
 #include "core/LevelHelper.h"
+#include "core/LocalConfig.h"
 #include "core/Utility.h"
 #include "driving/HUDInput.h"
 #include "engine/Input.h"
@@ -53,6 +57,7 @@ std::string_view LevelStateName(LevelState state) {
         case LevelState::Reviving: return "Reviving";
         case LevelState::Failed: return "Failed";
         case LevelState::Finished: return "Finished";
+        case LevelState::Error: return "Error";
     }
     return "Unknown";
 }
@@ -83,12 +88,8 @@ void LevelController::Start() {
             player->x2coin -= 1;
             levelModel->x2Coin = true;
         }
-        try {
-            Utility::SaveGameData(*player);
-        } catch (const std::exception& e) {
-            // The level is still played; the record stays in memory and the next save writes it whole.
-            Debug::LogError(std::string("The player record could not be saved: ") + e.what());
-        }
+        // A failed save is told to the player; the level is still played and the next save retries.
+        GameController::Instance->SaveRecord();
         PrepareLevel(player->currentLevel);
         Invoke([this] { StartLevel(); }, kStartDelay, "StartLevel");
         LogLevelEvent(&LogController::LevelStart);
@@ -110,9 +111,12 @@ void LevelController::PrepareLevel(int level) {
     const std::string mapName = "Level" + std::to_string(level + 2);
     if (LoadLevel* loader = GetComponent<LoadLevel>()) {
         startPointPos = loader->LoadLevelFromFile(mapName);
+        if (IsNoStart(startPointPos))
+            startFailure_ = loader->loadError.empty() ? "the map " + mapName + " has no start point" : loader->loadError;
     } else {
         Debug::LogError("No level loader next to the level session; the map " + mapName + " was not loaded");
         startPointPos = Vector3::negativeInfinity();
+        startFailure_ = "no level loader for the map " + mapName;
     }
     StartSequence(SpawnAfterLoad());
 }
@@ -129,6 +133,7 @@ void LevelController::SpawnCar(Vector3 position) {
     const Template* tpl = Templates::Load("Car/" + source);
     if (!tpl) {
         Debug::LogError("Car not found : " + source);
+        startFailure_ = "the car template Car/" + source + " does not exist";
         return;
     }
     GameObject* spawned = Instantiate(*tpl, position + kSpawnLift, transform().localRotation());
@@ -242,11 +247,18 @@ void LevelController::FinishLevel() {
     phase_ = LevelState::Finished;
     LogLevelEvent(&LogController::LevelSuccess);
     levelModel->collectedCoin = collectedCoin;
+    finishStars_ = LevelHelper::CalculateStar(*levelModel, timeLevel);
+    {
+        const std::int64_t coinGold = static_cast<std::int64_t>(levelModel->x2Coin ? 2 : 1) * collectedCoin *
+                                      LocalConfig::CoinBonus;
+        finishGold_ = static_cast<int>(std::clamp<std::int64_t>(
+            LevelHelper::collectGold(*levelModel, timeLevel) + coinGold, 0, std::numeric_limits<std::int32_t>::max()));
+    }
     try {
         LevelHelper::SetLevelData(*levelModel, currentLevel, timeLevel);
     } catch (const std::exception& e) {
         // The result is booked in memory; the next save that succeeds writes it.
-        Debug::LogError(std::string("The player record could not be saved: ") + e.what());
+        GameController::ReportSaveFailure(e.what());
     }
     if (PlayerModel* player = Player()) player->completeCount += 1;
     Invoke([this] { ShowComplete(); }, kCompletePopupDelay, "ShowComplete");
@@ -264,6 +276,7 @@ void LevelController::ControlFinishPoint(bool value) {
 }
 
 LevelState LevelController::state() const {
+    if (!startFailure_.empty()) return LevelState::Error;
     // The time starter on the track sets countTime by itself: that is when a ready car drives.
     if (phase_ == LevelState::Ready && countTime) return LevelState::Driving;
     return phase_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/record/LevelModel.h"
@@ -19,7 +20,9 @@ class LogController;
 enum class FAIL_TYPE : std::int32_t { TIME_UP = 0, CRASH = 1, OUT_OF_ROAD = 2 };
 
 // Where the attempt stands, for telemetry and tools; the session itself runs on its flags.
-enum class LevelState : std::int32_t { Loading, Ready, Driving, Paused, Crashed, Reviving, Failed, Finished };
+// Error: the level cannot start (its map is missing or broken, it has no start point, or the car
+// cannot be built); startFailure() says why.
+enum class LevelState : std::int32_t { Loading, Ready, Driving, Paused, Crashed, Reviving, Failed, Finished, Error };
 std::string_view LevelStateName(LevelState state);
 
 class LevelController : public engine::Behaviour {
@@ -74,6 +77,13 @@ public:
     FAIL_TYPE lastFailType() const { return failType; }
     engine::Vector3 startPosition() const { return startPointPos; }
     bool interstitialsDelayed() const { return delayInter; }
+    // Why this level cannot start; empty while nothing stands in its way.
+    const std::string& startFailure() const { return startFailure_; }
+    // What the finish booked: the stars and the gold of the run (level gold and coin gold,
+    // doubled coins included), worked out before the booking ends the run's boosts and lowers
+    // the level's best time. Zero before the finish.
+    int finishStars() const { return finishStars_; }
+    int finishGold() const { return finishGold_; }
 
     static constexpr float kSpawnDelay = 0.5f;
     static constexpr float kStartDelay = 1.5f;
@@ -94,4 +104,7 @@ private:
     engine::Vector3 startPointPos = engine::Vector3::negativeInfinity();
     bool delayInter = false;
     LevelState phase_ = LevelState::Loading;
+    std::string startFailure_;
+    int finishStars_ = 0;
+    int finishGold_ = 0;
 };

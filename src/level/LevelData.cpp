@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
+#include <utility>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -34,6 +36,25 @@ void ReadFloat(const pugi::xml_node& parent, const char* name, float& value) {
 std::string Num(float f) { return FormatMapNumber(f); }
 
 }  // namespace
+
+std::optional<std::string> PieceRangeProblem(const PieceData& piece) {
+    const auto outside = [](float value, float limit) { return !std::isfinite(value) || std::fabs(value) > limit; };
+    const std::pair<const char*, float> position[] = {
+        {"position.x", piece.position.x}, {"position.y", piece.position.y}, {"position.z", piece.position.z}};
+    for (const auto& [what, value] : position) {
+        if (outside(value, kMaxPieceCoordinate))
+            return fmt::format("{} is {}, beyond ±{}", what, value, kMaxPieceCoordinate);
+    }
+    const std::pair<const char*, float> rotation[] = {{"rotation.x", piece.rotation.x},
+                                                      {"rotation.y", piece.rotation.y},
+                                                      {"rotation.z", piece.rotation.z},
+                                                      {"rotation.w", piece.rotation.w}};
+    for (const auto& [what, value] : rotation) {
+        if (outside(value, kMaxRotationComponent))
+            return fmt::format("{} is {}, beyond ±{}", what, value, kMaxRotationComponent);
+    }
+    return std::nullopt;
+}
 
 LevelData ParseLevelData(std::string_view xml) {
     pugi::xml_document doc;

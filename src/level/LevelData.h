@@ -35,6 +35,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The range a placed piece must lie in. The shipped tracks stay within a few hundred units of the
+// level root; a coordinate beyond kMaxPieceCoordinate (or one that is not finite) would only break
+// the physics (the broadphase cannot hold it), so such a piece is never built. A rotation is a unit
+// quaternion, each component within ±1; kMaxRotationComponent leaves room for rounding in hand-written
+// maps. The all-zero quaternion of a map that gives no rotation stands for no rotation.
+inline constexpr float kMaxPieceCoordinate = 100000.0f;
+inline constexpr float kMaxRotationComponent = 1.01f;
+
+// Why a piece lies outside that range ("position.x is 1e+30, beyond ±100000"), or nothing when it
+// lies inside.
+std::optional<std::string> PieceRangeProblem(const PieceData& piece);
+
 // Throws LevelFormatError for XML that does not parse, a wrong root element or a number
 // that is not a number. Missing elements keep their defaults.
 LevelData ParseLevelData(std::string_view xml);

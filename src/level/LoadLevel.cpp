@@ -23,12 +23,21 @@ Vector3 LoadLevel::LoadLevelFromFile(const std::string& levelName) {
     bool found = false;
     int coins = 0;
     std::string lastName;
+    loadError.clear();
     try {
         std::optional<std::string> text = Resources::LoadText("Level/" + levelName);
         if (!text) throw LevelFormatError("the map resource Level/" + levelName + " does not exist");
         _data = ParseLevelData(*text);
+        int index = 0;
         for (const PieceData& piece : _data.Pieces) {
+            ++index;
             lastName = piece.name.value_or("");
+            if (std::optional<std::string> problem = PieceRangeProblem(piece)) {
+                // Never handed to the physics: one number far off the track breaks the whole world.
+                Debug::LogWarning("Piece out of range : " + lastName + " (piece " + std::to_string(index) + ": " +
+                                  *problem + ")");
+                continue;
+            }
             const Template* tpl = Templates::Load("GameItem/" + lastName);
             if (!tpl) {
                 Debug::LogWarning("Piece not found : " + lastName);
@@ -55,10 +64,18 @@ Vector3 LoadLevel::LoadLevelFromFile(const std::string& levelName) {
         }
     } catch (const std::exception& ex) {
         Debug::LogError(std::string("Error while loading level : ") + ex.what() + "  Piece :" + lastName);
+        loadError = ex.what();
         return none;
     }
     if (auto level = LevelController::Instance) level->totalCoin = coins;
     if (auto plane = failPlane) plane->LoadFailPlane();
+    // Such a map loads without a failure of its own, but no car can ever start on it.
+    if (_data.Pieces.empty()) {
+        loadError = "the map " + levelName + " has no pieces";
+    } else if (!found) {
+        loadError = "the map " + levelName + " has no start line with a start point";
+    }
+    if (!loadError.empty()) Debug::LogError("Level map cannot be played : " + loadError);
     return found ? start : none;
 }
 

@@ -19,6 +19,9 @@ public:
     engine::Ref<engine::GameObject> mainCam;
     bool autoLoad = false;
     std::string _name = "Levelmap";
+    // Why the last map read cannot be played (missing, unreadable, no pieces, no start point);
+    // empty when it gave a start position.
+    std::string loadError;
 
     void Start() override;
 

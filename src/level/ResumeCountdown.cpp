@@ -4,6 +4,7 @@
 
 #include "engine/ui/Text.h"
 #include "level/LevelController.h"
+#include "level/LevelLinks.h"
 
 using namespace engine;
 
@@ -26,7 +27,9 @@ Sequence ResumeCountdown::CountDown() {
         }
         if (timerCount > 0) {
             if (timerText) timerText->text = std::to_string(timerCount);
+            AudioLink::CountdownTick();
         } else {
+            AudioLink::CountdownGo();
             FinalizeTimer(false);
             if (timerText) timerText->text = "";
         }

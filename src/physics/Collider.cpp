@@ -33,26 +33,31 @@ void Collider::set_isTrigger(bool value) {
     if (world_) world_->Refilter(*this);
 }
 
+void Collider::MarkPlacementDirty() {
+    placementDirty_ = true;
+    if (world_) world_->Queue(*this);
+}
+
 void Collider::set_center(Vector3 c) {
     if (center_ == c) return;
     center_ = c;
-    placementDirty_ = true;
+    MarkPlacementDirty();
     if (body_) body_->compoundDirty_ = true;
 }
 
 void Collider::set_friction(float f) {
     friction_ = std::max(0.0f, f);
-    placementDirty_ = true;
+    MarkPlacementDirty();
 }
 
 void Collider::set_bounciness(float b) {
     bounciness_ = Mathf::Clamp01(b);
-    placementDirty_ = true;
+    MarkPlacementDirty();
 }
 
 void Collider::ShapeChanged() {
     shapeDirty_ = true;
-    placementDirty_ = true;
+    MarkPlacementDirty();
     if (body_) body_->compoundDirty_ = true;
 }
 

@@ -22,6 +22,12 @@ class Rigidbody;
 class PhysicsWorld;
 struct Mesh;
 
+// The system tags of the physics components (Component::systemTag).
+namespace physics_tags {
+inline constexpr char collider = 0;
+inline constexpr char body = 0;
+}  // namespace physics_tags
+
 class Collider : public Component {
 public:
     ~Collider() override;
@@ -47,7 +53,7 @@ public:
     void OnDestroy() override;
 
 protected:
-    Collider() = default;
+    Collider() { set_systemTag(&physics_tags::collider); }
     // Builds the Bullet shape at the collider object's world scale, without the centre offset.
     virtual BulletPtr<btCollisionShape> BuildShape(Vector3 scale) const = 0;
     // A setting that changes the shape: rebuilt before the next step or query.
@@ -75,15 +81,13 @@ private:
     Vector3 pushedPosition_;
     Quaternion pushedRotation_;
     Vector3 pushedScale_;
-    // The local values up the parent chain at that time: comparing them is much cheaper than
-    // rebuilding the world pose of every static piece on every step.
-    struct PoseLink {
-        const Transform* transform;
-        Vector3 position;
-        Quaternion rotation;
-        Vector3 scale;
-    };
-    std::vector<PoseLink> poseChain_;
+    // Waiting for the world's next sync: to be placed (placementDirty_), or to have its pose
+    // compared because its transform or an ancestor changed (poseSuspect_).
+    bool queued_ = false;
+    bool poseSuspect_ = false;
+    size_t worldSlot_ = 0;  // index in the world's collider list
+    // Sets placementDirty_ and queues the collider with its world.
+    void MarkPlacementDirty();
 };
 
 class BoxCollider : public Collider {

@@ -112,8 +112,25 @@ struct PhysicsWorld::Impl {
     btSphereShape placeholder{0.01f};
     Vector3 gravity{0, -9.81f, 0};
 
-    std::vector<Collider*> colliders;
-    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> colliders;  // in no particular order; each knows its slot
+    std::vector<Rigidbody*> bodies;    // in the order they joined
+    // Colliders to place or re-check at the next sync. While a sync runs, colliders queued
+    // behind the one being handled (by id, the order they joined) are handled in the same pass,
+    // the others at the next sync.
+    struct Queued {
+        uint64_t id;  // the collider's id when it was queued: a stale entry no longer matches
+        Ref<Collider> collider;
+    };
+    std::vector<Queued> queue;
+    std::vector<Queued> inPass;  // a min-heap by id while a sync runs
+    bool syncing = false;
+    uint64_t syncingId = 0;
+    // Static and trigger objects placed during a sync, added to Bullet together at its end.
+    static constexpr size_t kBatchSize = 32;
+    bool batching = false;
+    std::vector<btCollisionObject*> batch;
+    // Components of objects that left for another scene; they follow at the next sync.
+    std::vector<Ref<Component>> leaving;
     std::map<PairKey, std::shared_ptr<PairState>> pairs;
     std::vector<ContactEvent> pendingExits;
 
@@ -163,7 +180,7 @@ struct PhysicsWorld::Impl {
         c.shape_ = std::move(fresh);
         c.shapeScale_ = scale;
         c.shapeDirty_ = false;
-        c.placementDirty_ = true;
+        c.MarkPlacementDirty();
         if (c.body_) c.body_->compoundDirty_ = true;
     }
 
@@ -194,6 +211,7 @@ struct PhysicsWorld::Impl {
         Pose pose = WorldPose(c.transform());
         EnsureShape(c, pose.scale);
         c.placementDirty_ = false;
+        c.queued_ = false;  // the shape it just built asked again; the entry goes stale
         if (target && !c.isTrigger_) {
             c.body_ = target;
             target->children_.push_back(&c);
@@ -215,30 +233,108 @@ struct PhysicsWorld::Impl {
         // A trigger riding on a body must look for overlaps even next to sleeping statics.
         o.forceActivationState(c.isTrigger_ && target ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         PushOwnPose(c, pose, true);
+        if (batching) {
+            batch.push_back(&o);
+            return;
+        }
         AddObject(o);
         world.updateSingleAabb(&o);
     }
 
-    static bool ChainUnchanged(const Collider& c) {
-        if (c.poseChain_.empty()) return false;
-        const Transform* t = &c.transform();
-        for (const Collider::PoseLink& link : c.poseChain_) {
-            if (t != link.transform || t->localPosition() != link.position || t->localRotation() != link.rotation ||
-                t->localScale() != link.scale)
-                return false;
-            t = t->parent();
+    // Adds the objects placed in one sync. Inserted one by one in the order a map lists its
+    // pieces (often along the road), Bullet's tree would grow as deep as the track is long and
+    // every insert would walk all of it; so a big batch goes in from the middle out, each half
+    // before the quarters, which keeps the tree shallow, and is then rebuilt from the top.
+    void AddBatch() {
+        std::vector<btCollisionObject*> objects;
+        objects.swap(batch);
+        if (objects.size() < kBatchSize) {
+            for (btCollisionObject* o : objects) {
+                AddObject(*o);
+                world.updateSingleAabb(o);
+            }
+            return;
         }
-        return t == nullptr;
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+        for (btCollisionObject* o : objects) {
+            lo.setMin(o->getWorldTransform().getOrigin());
+            hi.setMax(o->getWorldTransform().getOrigin());
+        }
+        btVector3 extent = hi - lo;
+        int axis = extent.maxAxis();
+        int second = (axis + 1) % 3, third = (axis + 2) % 3;
+        if (extent[third] > extent[second]) std::swap(second, third);
+        // Sorted along the longest side; ties (a grid's rows) by the next side, so the order is
+        // the same on every run.
+        std::stable_sort(objects.begin(), objects.end(), [&](btCollisionObject* a, btCollisionObject* b) {
+            const btVector3& pa = a->getWorldTransform().getOrigin();
+            const btVector3& pb = b->getWorldTransform().getOrigin();
+            if (pa[axis] != pb[axis]) return pa[axis] < pb[axis];
+            if (pa[second] != pb[second]) return pa[second] < pb[second];
+            return pa[third] < pb[third];
+        });
+        std::vector<btCollisionObject*> order;
+        order.reserve(objects.size());
+        std::vector<std::pair<size_t, size_t>> ranges{{0, objects.size()}};
+        for (size_t next = 0; next < ranges.size(); ++next) {
+            auto [from, to] = ranges[next];
+            if (from >= to) continue;
+            size_t mid = from + (to - from) / 2;
+            order.push_back(objects[mid]);
+            ranges.emplace_back(from, mid);
+            ranges.emplace_back(mid + 1, to);
+        }
+        for (btCollisionObject* o : order) {
+            AddObject(*o);
+            world.updateSingleAabb(o);
+        }
+        SettleIntoFixedSet(order);
+        broadphase.optimize();
+        // The fixed tree was just rebuilt from the top: Bullet's own gradual rebalancing of it
+        // over the next hundred steps would only redo that work.
+        broadphase.m_fixedleft = 0;
     }
 
-    static void RecordChain(Collider& c) {
-        c.poseChain_.clear();
-        for (const Transform* t = &c.transform(); t; t = t->parent())
-            c.poseChain_.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
+    // Bullet moves a proxy that has not moved for a while from its tree of moving things to
+    // its tree of fixed things, one insert at a time, newest first: for a batch that is the
+    // reverse of the order above, which would build the fixed tree as deep as the track again.
+    // Static objects are moved there now, in the balanced order, exactly as Bullet does it.
+    void SettleIntoFixedSet(const std::vector<btCollisionObject*>& order) {
+        auto unlink = [](btDbvtProxy* item, btDbvtProxy*& list) {
+            if (item->links[0])
+                item->links[0]->links[1] = item->links[1];
+            else
+                list = item->links[1];
+            if (item->links[1]) item->links[1]->links[0] = item->links[0];
+        };
+        auto link = [](btDbvtProxy* item, btDbvtProxy*& list) {
+            item->links[0] = nullptr;
+            item->links[1] = list;
+            if (list) list->links[0] = item;
+            list = item;
+        };
+        constexpr int kFixed = btDbvtBroadphase::STAGECOUNT;
+        bool moved = false;
+        for (btCollisionObject* o : order) {
+            if (!(o->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT)) continue;
+            if (o->getActivationState() == DISABLE_DEACTIVATION) continue;  // a trigger riding a body
+            auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+            if (!proxy || proxy->stage == kFixed) continue;
+            unlink(proxy, broadphase.m_stageRoots[proxy->stage]);
+            link(proxy, broadphase.m_stageRoots[kFixed]);
+            broadphase.m_sets[0].remove(proxy->leaf);
+            btDbvtVolume volume = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+            proxy->leaf = broadphase.m_sets[1].insert(volume, proxy);
+            proxy->stage = kFixed;
+            moved = true;
+        }
+        if (moved) {
+            broadphase.m_fixedleft = broadphase.m_sets[1].m_leaves;
+            broadphase.m_needcleanup = true;
+        }
     }
 
     void PushOwnPose(Collider& c, const Pose& pose, bool force) {
-        RecordChain(c);
         if (!force && pose.position == c.pushedPosition_ && pose.rotation == c.pushedRotation_) return;
         Vector3 center = pose.position + pose.rotation * Vector3::Scale(pose.scale, c.center_);
         c.object_->setWorldTransform(ToBt(center, pose.rotation));
@@ -352,9 +448,30 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    void EndPairsOfBody(const Rigidbody& rb) {
+    // The colliders riding on a body, in the order they joined the world.
+    std::vector<Collider*> CollidersOf(const Rigidbody& rb) const {
+        std::vector<Collider*> out;
         for (Collider* c : colliders)
-            if (c->body_ == &rb) EndPairs(*c);
+            if (c->body_ == &rb) out.push_back(c);
+        std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->id_ < b->id_; });
+        return out;
+    }
+
+    void EndPairsOfBody(const Rigidbody& rb) {
+        for (Collider* c : CollidersOf(rb)) EndPairs(*c);
+    }
+
+    static bool LaterId(const Queued& a, const Queued& b) { return a.id > b.id; }
+
+    void Queue(Collider& c) {
+        if (c.queued_) return;
+        c.queued_ = true;
+        if (syncing && c.id_ > syncingId) {
+            inPass.push_back({c.id_, Ref<Collider>(&c)});
+            std::push_heap(inPass.begin(), inPass.end(), LaterId);
+        } else {
+            queue.push_back({c.id_, Ref<Collider>(&c)});
+        }
     }
 
     // --- Delivery -------------------------------------------------------------------------------
@@ -452,16 +569,31 @@ void PhysicsWorld::Add(Collider& c) {
     if (c.world_) c.world_->Remove(c);
     c.world_ = this;
     c.id_ = nextId++;
-    c.placementDirty_ = true;
+    c.worldSlot_ = impl_->colliders.size();
     impl_->colliders.push_back(&c);
+    c.transform().AddWatcher();
+    c.MarkPlacementDirty();
 }
 
 void PhysicsWorld::Remove(Collider& c) {
     if (c.world_ != this) return;
     impl_->EndPairs(c);
     impl_->Unplace(c);
-    std::erase(impl_->colliders, &c);
+    c.queued_ = false;  // its entry, if any, goes stale
+    c.poseSuspect_ = false;
+    // Swapped out of its slot: removing a whole track costs one step per collider.
+    auto& list = impl_->colliders;
+    if (c.worldSlot_ < list.size() && list[c.worldSlot_] == &c) {
+        list[c.worldSlot_] = list.back();
+        list[c.worldSlot_]->worldSlot_ = c.worldSlot_;
+        list.pop_back();
+    }
+    c.transform().RemoveWatcher();
     c.world_ = nullptr;
+}
+
+void PhysicsWorld::Queue(Collider& c) {
+    if (c.world_ == this) impl_->Queue(c);
 }
 
 void PhysicsWorld::Add(Rigidbody& rb) {
@@ -470,10 +602,12 @@ void PhysicsWorld::Add(Rigidbody& rb) {
     rb.world_ = this;
     rb.id_ = nextId++;
     rb.compoundDirty_ = true;
+    rb.poseSuspect_ = true;
     impl_->bodies.push_back(&rb);
+    rb.transform().AddWatcher();
     // Colliders already in place under this body join it.
     for (Collider* c : impl_->colliders)
-        if (c->transform().IsChildOf(rb.transform())) c->placementDirty_ = true;
+        if (c->transform().IsChildOf(rb.transform())) c->MarkPlacementDirty();
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
@@ -487,18 +621,18 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
         impl_->world.removeRigidBody(rb.body_.get());
     }
     rb.inBulletWorld_ = false;
-    for (Collider* c : impl_->colliders)
-        if (c->body_ == &rb) {
-            if (c->object_) impl_->RemoveObject(*c->object_);
-            c->body_ = nullptr;
-            c->childIndex_ = -1;
-            c->placementDirty_ = true;
-        }
+    for (Collider* c : impl_->CollidersOf(rb)) {
+        if (c->object_) impl_->RemoveObject(*c->object_);
+        c->body_ = nullptr;
+        c->childIndex_ = -1;
+        c->MarkPlacementDirty();
+    }
     rb.children_.clear();
     if (rb.compound_)
         while (rb.compound_->getNumChildShapes() > 0)
             rb.compound_->removeChildShapeByIndex(rb.compound_->getNumChildShapes() - 1);
     std::erase(impl_->bodies, &rb);
+    rb.transform().RemoveWatcher();
     rb.world_ = nullptr;
 }
 
@@ -514,7 +648,7 @@ void PhysicsWorld::Refilter(Collider& c) {
     // A collider that turns into a trigger (or back) starts over: exits now, enters anew.
     impl_->EndPairs(c);
     impl_->Unplace(c);
-    c.placementDirty_ = true;
+    c.MarkPlacementDirty();
 }
 
 void PhysicsWorld::FlushExits(Collider& c) {
@@ -537,11 +671,21 @@ void PhysicsWorld::FlushExits(Collider& c) {
 
 void PhysicsWorld::OnObjectDestroyed(GameObject& object) {
     // Colliders and bodies leave through their own hooks; a component that never woke up was
-    // never added. Drop anything still pointing into the object for safety.
-    for (Collider* c : std::vector<Collider*>(impl_->colliders))
-        if (&c->gameObject() == &object) Remove(*c);
-    for (Rigidbody* rb : std::vector<Rigidbody*>(impl_->bodies))
-        if (&rb->gameObject() == &object) Remove(*rb);
+    // never added. Drop anything of this object still registered, for safety.
+    for (const auto& comp : object.components()) {
+        if (comp->systemTag() == &physics_tags::collider) {
+            if (auto* c = static_cast<Collider*>(comp.get()); c->world_ == this) Remove(*c);
+        } else if (comp->systemTag() == &physics_tags::body) {
+            if (auto* rb = static_cast<Rigidbody*>(comp.get()); rb->world_ == this) Remove(*rb);
+        }
+    }
+}
+
+void PhysicsWorld::OnObjectLeaving(GameObject& object) {
+    for (const auto& comp : object.components()) {
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->world_ == this) impl_->leaving.emplace_back(c);
+        if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this) impl_->leaving.emplace_back(rb);
+    }
 }
 
 Collider* PhysicsWorld::ColliderFor(const btCollisionObject* o, int childIndex) const {
@@ -558,31 +702,76 @@ Collider* PhysicsWorld::ColliderFor(const btCollisionObject* o, int childIndex) 
 
 void PhysicsWorld::Sync() {
     Impl& m = *impl_;
-    // Objects that moved to another scene take their colliders and bodies along.
-    for (Rigidbody* rb : std::vector<Rigidbody*>(m.bodies))
-        if (&rb->gameObject().scene() != &scene_) {
-            Remove(*rb);
-            PhysicsWorld::For(rb->gameObject()).Add(*rb);
+    if (m.syncing) return;
+    // Objects that moved to another scene take their colliders and bodies along, bodies first.
+    if (!m.leaving.empty()) {
+        std::vector<Rigidbody*> bodies;
+        std::vector<Collider*> colliders;
+        for (auto& ref : m.leaving) {
+            Component* comp = ref.get();
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp); rb && rb->world_ == this) bodies.push_back(rb);
+            if (auto* c = dynamic_cast<Collider*>(comp); c && c->world_ == this) colliders.push_back(c);
         }
-    for (Collider* c : std::vector<Collider*>(m.colliders))
-        if (&c->gameObject().scene() != &scene_) {
-            Remove(*c);
-            PhysicsWorld::For(c->gameObject()).Add(*c);
-        }
+        m.leaving.clear();
+        std::sort(bodies.begin(), bodies.end(), [](auto* a, auto* b) { return a->id_ < b->id_; });
+        std::sort(colliders.begin(), colliders.end(), [](auto* a, auto* b) { return a->id_ < b->id_; });
+        for (Rigidbody* rb : bodies)
+            if (&rb->gameObject().scene() != &scene_) {
+                Remove(*rb);
+                PhysicsWorld::For(rb->gameObject()).Add(*rb);
+            }
+        for (Collider* c : colliders)
+            if (&c->gameObject().scene() != &scene_) {
+                Remove(*c);
+                PhysicsWorld::For(c->gameObject()).Add(*c);
+            }
+    }
 
     for (Rigidbody* rb : m.bodies)
         if (!rb->inBulletWorld_) m.AddBodyToBullet(*rb);
 
-    int placed = 0;
-    for (size_t i = 0; i < m.colliders.size(); ++i) {
-        Collider& c = *m.colliders[i];
+    // What game code moved since the last sync: static and trigger colliders get their pose
+    // compared, bodies and the bodies of compound colliders are looked at below.
+    for (Transform* t : scene_.TakeMovedTransforms()) {
+        for (const auto& comp : t->gameObject().components()) {
+            const void* tag = comp->systemTag();
+            if (tag == &physics_tags::collider) {
+                auto* c = static_cast<Collider*>(comp.get());
+                if (c->world_ != this) continue;
+                if (c->childIndex_ >= 0 && c->body_) {
+                    c->body_->poseSuspect_ = true;
+                } else {
+                    c->poseSuspect_ = true;
+                    m.Queue(*c);
+                }
+            } else if (tag == &physics_tags::body) {
+                auto* rb = static_cast<Rigidbody*>(comp.get());
+                if (rb->world_ == this) rb->poseSuspect_ = true;
+            }
+        }
+    }
+
+    // Colliders are handled in the order they joined the world, as a scan of them all would.
+    m.syncing = true;
+    m.batching = true;
+    m.inPass.swap(m.queue);
+    std::make_heap(m.inPass.begin(), m.inPass.end(), Impl::LaterId);
+    while (!m.inPass.empty()) {
+        std::pop_heap(m.inPass.begin(), m.inPass.end(), Impl::LaterId);
+        Impl::Queued entry = std::move(m.inPass.back());
+        m.inPass.pop_back();
+        Collider* live = entry.collider.get();
+        if (!live || live->world_ != this || live->id_ != entry.id || !live->queued_) continue;
+        Collider& c = *live;
+        c.queued_ = false;
+        m.syncingId = c.id_;
+        bool suspect = c.poseSuspect_;
+        c.poseSuspect_ = false;
         if (c.placementDirty_) {
             m.Place(c, this);
-            ++placed;
             continue;
         }
-        if (c.childIndex_ >= 0) continue;  // part of a compound, checked with its body
-        if (!c.object_ || Impl::ChainUnchanged(c)) continue;
+        if (!suspect || c.childIndex_ >= 0 || !c.object_) continue;  // a compound part is checked with its body
         Pose pose = WorldPose(c.transform());
         if (pose.scale != c.shapeScale_) {
             m.EnsureShape(c, pose.scale);
@@ -591,12 +780,14 @@ void PhysicsWorld::Sync() {
             m.PushOwnPose(c, pose, false);
         }
     }
-
-    // A freshly built track arrives in one batch: rebalance the broadphase trees once so wheel
-    // rays and contact searches stay cheap.
-    if (placed >= 32) m.broadphase.optimize();
+    m.syncing = false;
+    m.batching = false;
+    // A freshly built track arrives in one batch and goes into the broadphase at once.
+    m.AddBatch();
 
     for (Rigidbody* rb : m.bodies) {
+        if (!rb->poseSuspect_ && !rb->compoundDirty_ && !rb->hasMoveTarget_ && !rb->teleportPending_) continue;
+        rb->poseSuspect_ = false;
         Pose pose = WorldPose(rb->transform());
         // Children on other objects that game code moved, or scaled colliders, reshape the body.
         if (!rb->compoundDirty_) {

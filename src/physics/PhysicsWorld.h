@@ -35,6 +35,7 @@ public:
 
     void FixedStep(float dt) override;
     void OnObjectDestroyed(GameObject& object) override;
+    void OnObjectLeaving(GameObject& object) override;
 
     // Pushes pending changes into Bullet; queries call it so they see the scene as it is.
     void Sync();
@@ -56,6 +57,8 @@ public:
     void Remove(Collider& collider);
     void Add(Rigidbody& body);
     void Remove(Rigidbody& body);
+    // The collider must be placed or re-checked at the next sync.
+    void Queue(Collider& collider);
     // Delivers at once the exits still owed for a collider that is about to be freed.
     void FlushExits(Collider& collider);
     // The body's kinematic or trigger status changed: its Bullet pairs are rebuilt.

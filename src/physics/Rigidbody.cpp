@@ -12,7 +12,7 @@ namespace engine {
 
 using namespace physics_detail;
 
-Rigidbody::Rigidbody() = default;
+Rigidbody::Rigidbody() { set_systemTag(&physics_tags::body); }
 Rigidbody::~Rigidbody() = default;
 
 namespace {

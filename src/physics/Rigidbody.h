@@ -148,6 +148,8 @@ private:
     Vector3 movePosition_;
     Quaternion moveRotation_;
     bool teleportPending_ = false;
+    // Its transform, an ancestor or one of its colliders changed since the last sync.
+    bool poseSuspect_ = true;
     // Velocities at the start of the last step, for the impact speed of new contacts.
     Vector3 stepStartVelocity_;
     Vector3 stepStartAngularVelocity_;

@@ -1,6 +1,7 @@
 #include "platform/AnalyticsJsonLines.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -23,6 +24,14 @@ public:
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
     int get() const { return fd_; }
     // A failed close can mean the data never reached the disk (network file systems).
     int Close() {
@@ -37,7 +46,14 @@ private:
 
 }  // namespace
 
-JsonLinesFile::JsonLinesFile(std::filesystem::path file) : file_(std::move(file)) {}
+JsonLinesFile::JsonLinesFile(std::filesystem::path file, std::uintmax_t maxBytes)
+    : file_(std::move(file)), maxBytes_(maxBytes) {}
+
+std::filesystem::path JsonLinesFile::previousPath() const {
+    std::filesystem::path previous = file_;
+    previous += ".1";
+    return previous;
+}
 
 std::string JsonLinesFile::Serialise(const nlohmann::ordered_json& document) {
     return document.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
@@ -48,11 +64,27 @@ void JsonLinesFile::Append(const nlohmann::ordered_json& document) {
     line += '\n';
 
     std::lock_guard lock(mutex_);
-    // O_APPEND puts each line at the end even when another process (or a second game
-    // window) appends to the same file.
-    FileDescriptor fd(::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0) {
-        throw std::runtime_error(fmt::format("Cannot open {}: {}", file_.string(), std::strerror(errno)));
+    const auto openFile = [this] {
+        // O_APPEND puts each line at the end even when another process (or a second game
+        // window) appends to the same file.
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            throw std::runtime_error(fmt::format("Cannot open {}: {}", file_.string(), std::strerror(errno)));
+        }
+        return fd;
+    };
+    FileDescriptor fd(openFile());
+    struct stat status {};
+    if (::fstat(fd.get(), &status) == 0 && status.st_size > 0 &&
+        static_cast<std::uintmax_t>(status.st_size) + line.size() > maxBytes_) {
+        // Another writer may have moved it already; then the line goes to the file that took
+        // its place, which is what a rename of ours would have given too.
+        if (::rename(file_.c_str(), previousPath().c_str()) != 0 && errno != ENOENT) {
+            throw std::runtime_error(fmt::format("Cannot move {} to {}: {}", file_.string(),
+                                                 previousPath().string(), std::strerror(errno)));
+        }
+        fd.Close();
+        fd = FileDescriptor(openFile());
     }
     size_t written = 0;
     while (written < line.size()) {
@@ -68,7 +100,8 @@ void JsonLinesFile::Append(const nlohmann::ordered_json& document) {
     }
 }
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file) : file_(std::move(file)) {}
+JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, std::uintmax_t maxBytes)
+    : file_(std::move(file), maxBytes) {}
 
 nlohmann::ordered_json JsonLinesAnalytics::ToJson(const AnalyticsParameter& parameter) {
     nlohmann::ordered_json entry;

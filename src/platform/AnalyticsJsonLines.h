@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <span>
@@ -15,20 +16,30 @@ namespace platform {
 // any JSON tool and a torn last line (a kill mid-write) spoils nothing before it.
 // Every line is plain ASCII: quotes, control characters and non-ASCII text are
 // escaped, and bytes that are not UTF-8 become U+FFFD instead of losing the event.
+//
+// The file is kept to a size: a line that would take it past maxBytes first moves the
+// file to "<name>.1" (replacing the one kept there before) and starts a new one, so at
+// most two files of about maxBytes each stay on the device. Lines are never split.
 class JsonLinesFile {
 public:
-    explicit JsonLinesFile(std::filesystem::path file);
+    // 8 MiB: months of a player's events, a trifle on any device.
+    static constexpr std::uintmax_t kDefaultMaxBytes = 8u << 20;
+
+    explicit JsonLinesFile(std::filesystem::path file, std::uintmax_t maxBytes = kDefaultMaxBytes);
 
     // Throws std::runtime_error naming the file when the line could not be written;
     // the file then holds no part of it unless the disk failed mid-write.
     void Append(const nlohmann::ordered_json& document);
 
     const std::filesystem::path& path() const { return file_; }
+    // Where the previous file is kept: the path with ".1" added.
+    std::filesystem::path previousPath() const;
 
     static std::string Serialise(const nlohmann::ordered_json& document);
 
 private:
     std::filesystem::path file_;
+    std::uintmax_t maxBytes_;
     std::mutex mutex_;
 };
 
@@ -40,7 +51,8 @@ private:
 // "timeStamp" parameter, so both moments can be read).
 class JsonLinesAnalytics : public IAnalyticsService {
 public:
-    explicit JsonLinesAnalytics(std::filesystem::path file);
+    explicit JsonLinesAnalytics(std::filesystem::path file,
+                                std::uintmax_t maxBytes = JsonLinesFile::kDefaultMaxBytes);
     void LogEvent(std::string_view name, std::span<const AnalyticsParameter> parameters) override;
 
     const std::filesystem::path& path() const { return file_.path(); }

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-JsonLinesAttribution::JsonLinesAttribution(std::filesystem::path file) : file_(std::move(file)) {}
+JsonLinesAttribution::JsonLinesAttribution(std::filesystem::path file, std::uintmax_t maxBytes)
+    : file_(std::move(file), maxBytes) {}
 
 void JsonLinesAttribution::SendEvent(std::string_view name, const AttributionValues& values) {
     nlohmann::ordered_json event;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -13,7 +14,8 @@ namespace platform {
 // with the values in the order given and "time" the UTC moment of sending.
 class JsonLinesAttribution : public IAttributionService {
 public:
-    explicit JsonLinesAttribution(std::filesystem::path file);
+    explicit JsonLinesAttribution(std::filesystem::path file,
+                                  std::uintmax_t maxBytes = JsonLinesFile::kDefaultMaxBytes);
     void SendEvent(std::string_view name, const AttributionValues& values) override;
 
     const std::filesystem::path& path() const { return file_.path(); }

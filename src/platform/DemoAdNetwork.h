@@ -51,6 +51,7 @@ protected:
     void OnShowStarted(AdFormat format) override;
     void OnShowTick(AdFormat format) override;
     void OnShowEnded(AdFormat format) override;
+    bool drawsOwnBanner() const override { return true; }
 
 private:
     void Refresh(AdFormat format);

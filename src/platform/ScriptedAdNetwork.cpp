@@ -158,6 +158,7 @@ void ScriptedAdNetwork::Finish(bool ranToEnd) {
 }
 
 void ScriptedAdNetwork::Update(double realSeconds) {
+    if (!drawsOwnBanner()) bannerView_.Sync(name(), script.mediumRectangleBanner, bannerVisible());
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
         if (s.state != State::Loading) continue;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/AdBannerView.h"
 #include "platform/AdNetwork.h"
 
 namespace platform {
@@ -32,6 +33,8 @@ struct AdScript {
     double revenue = 0.0012;           // per impression, in USD
     // The mediation SDK loads its rewarded videos by itself: at start and after each one shown.
     bool autoLoadRewarded = false;
+    // This network's banner is a medium rectangle (300 x 250), not the standard strip.
+    bool mediumRectangleBanner = false;
     // Per format, in place of `fill` (indexed by AdFormat).
     std::array<std::optional<AdFill>, 4> formatFill{};
 
@@ -59,6 +62,15 @@ public:
     bool isShowing() const override { return showing_.has_value(); }
     void CloseShowing() override;
     void Update(double realSeconds) override;
+    // The banner as drawn on screen (by networks that do not draw their own).
+    const AdBannerView& bannerView() const { return bannerView_; }
+
+protected:
+    // A network with its own banner picture (the demo network at the window) leaves the
+    // scripted one's view alone.
+    virtual bool drawsOwnBanner() const { return false; }
+
+public:
 
     // For tests and the overlay.
     int loadRequests(AdFormat format) const { return slot(format).loads; }
@@ -96,6 +108,8 @@ private:
     double showRemaining_ = 0.0;
     double showLength_ = 0.0;
     bool bannerWanted_ = false;
+    // What the banner looks like on screen.
+    AdBannerView bannerView_;
 };
 
 }  // namespace platform

@@ -32,6 +32,8 @@ InstanceData MakeInstance(const engine::Matrix4x4& model, const engine::Material
     d.color = material.color;
     d.emission = material.emission;
     d.emission.a = material.unlit ? 1.0f : 0.0f;
+    d.surface = static_cast<float>(material.surface);
+    d.specular = material.specular;
     return d;
 }
 

@@ -22,8 +22,11 @@ struct InstanceData {
     float model[16];
     engine::Color color;
     engine::Color emission;  // alpha 1 marks an unlit material
+    float surface;           // the engine::Surface layer
+    float specular;
+    float pad[2];
 };
-static_assert(sizeof(InstanceData) == 24 * sizeof(float));
+static_assert(sizeof(InstanceData) == 28 * sizeof(float));
 
 // `count` instances of one mesh, starting at `first` in DrawList::instances.
 struct MeshBatch {

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/Object.h"
 #include "engine/Rendering.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
 
 namespace render {
 
@@ -27,6 +30,36 @@ out vec4 oColor;
 void main() { oColor = vec4(texture(uScene, vUv).rgb, 1.0); }
 )";
 
+// A cheap edge smoothing: where the brightness changes across a pixel, it is blended with its
+// neighbours along the edge, so stair steps soften while flat areas keep their detail.
+const char* kSmoothFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+out vec4 oColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    // Two filtered reads between the pixel and its diagonal neighbours each average four
+    // pixels; where they disagree an edge runs through, and the pixel takes their mean.
+    vec3 m = texture(uScene, vUv).rgb;
+    vec3 a = texture(uScene, vUv + uTexel * 0.5).rgb;
+    vec3 b = texture(uScene, vUv - uTexel * 0.5).rgb;
+    float edge = clamp(abs(Luma(a) - Luma(b)) * 4.0, 0.0, 0.6);
+    oColor = vec4(mix(m, 0.5 * (a + b), edge), 1.0);
+}
+)";
+
+const char* kFadeFragment = R"(#version 330 core
+uniform float uAlpha;
+out vec4 oColor;
+void main() { oColor = vec4(0.0, 0.0, 0.0, uAlpha); }
+)";
+
+// How long a fade in takes, and how long a scene without a car is held black at most.
+constexpr float kFadeInSeconds = 0.35f;
+constexpr double kHoldWithoutFocus = 0.25;
+constexpr double kHoldAtMost = 1.5;
+
 // Checked before any shader is built: a context below 3.3 cannot run them.
 bool CheckVersion() {
     if (epoxy_gl_version() < 33) throw std::runtime_error("OpenGL 3.3 or newer is needed");
@@ -36,8 +69,83 @@ bool CheckVersion() {
 }  // namespace
 
 Renderer::Renderer()
-    : scene_((CheckVersion(), SceneRenderer())), upscale_("upscale", kUpscaleVertex, kUpscaleFragment) {
+    : scene_((CheckVersion(), SceneRenderer())),
+      upscale_("upscale", kUpscaleVertex, kUpscaleFragment),
+      smooth_("smooth", kUpscaleVertex, kSmoothFragment),
+      fadeProgram_("fade", kUpscaleVertex, kFadeFragment) {
     upscaleVertexArray_ = MakeVertexArray();
+}
+
+Renderer::~Renderer() {
+    if (sceneLoadedHandler_ >= 0) engine::SceneManager::sceneLoaded.Remove(sceneLoadedHandler_);
+}
+
+void Renderer::SetTransitions(bool on) {
+    transitions_ = on;
+    // Subscribed afresh each time: a reset of the engine may have dropped the handlers.
+    if (sceneLoadedHandler_ >= 0) engine::SceneManager::sceneLoaded.Remove(sceneLoadedHandler_);
+    sceneLoadedHandler_ = -1;
+    if (on) {
+        sceneLoadedHandler_ = engine::SceneManager::sceneLoaded.Add([this](engine::Scene&) {
+            if (!transitions_) return;
+            fadeState_ = FadeState::Holding;
+            fade_ = 1.0f;
+            heldSince_ = engine::Time::unscaledTime;
+            heldFrames_ = 0;
+        });
+    }
+    if (!on) {
+        fadeState_ = FadeState::Clear;
+        fade_ = 0.0f;
+    }
+}
+
+void Renderer::UpdateFade() {
+    bool jumped = scene_.focusJumped();
+    if (!transitions_) return;
+    double held = engine::Time::unscaledTime - heldSince_;
+    switch (fadeState_) {
+        case FadeState::Holding: {
+            ++heldFrames_;
+            engine::Transform* focus = engine::RenderSettings::focus.get();
+            bool placed = focus && focus->gameObject().activeInHierarchy();
+            // Two frames with the car in place: the camera has caught up with it.
+            if ((placed && heldFrames_ > 2) || (!placed && held >= kHoldWithoutFocus && heldFrames_ > 2) || held >= kHoldAtMost)
+                fadeState_ = FadeState::FadingIn;
+            fade_ = 1.0f;
+            break;
+        }
+        case FadeState::FadingIn:
+            fade_ -= engine::Time::unscaledDeltaTime / kFadeInSeconds;
+            if (fade_ <= 0.0f) {
+                fade_ = 0.0f;
+                fadeState_ = FadeState::Clear;
+            }
+            break;
+        case FadeState::Clear:
+            if (jumped) {
+                fade_ = 0.9f;
+                fadeState_ = FadeState::FadingIn;
+            }
+            break;
+    }
+}
+
+void Renderer::DrawFade(int width, int height) {
+    if (fade_ <= 0.0f) return;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    fadeProgram_.Use();
+    fadeProgram_.Set("uAlpha", std::clamp(fade_, 0.0f, 1.0f));
+    glBindVertexArray(upscaleVertexArray_.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    ++stats_.drawCalls;
 }
 
 void Renderer::EnsureTarget(int width, int height) {
@@ -74,7 +182,9 @@ void Renderer::Render(int width, int height) {
     float scale = std::clamp(engine::RenderSettings::resolutionScale, 0.1f, 1.0f);
     sceneWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     sceneHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-    bool scaled = sceneWidth_ != width || sceneHeight_ != height;
+    bool smooth = QualitySettings::For(engine::RenderSettings::qualityLevel).antialias;
+    bool scaled = sceneWidth_ != width || sceneHeight_ != height || smooth;
+    UpdateFade();
 
     if (scaled) {
         EnsureTarget(sceneWidth_, sceneHeight_);
@@ -90,8 +200,11 @@ void Renderer::Render(int width, int height) {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glDisable(GL_SCISSOR_TEST);
-        upscale_.Use();
-        upscale_.Set("uScene", 0);
+        const GlProgram& pass = smooth ? smooth_ : upscale_;
+        pass.Use();
+        pass.Set("uScene", 0);
+        if (smooth)
+            pass.Set("uTexel", engine::Vector2{1.0f / static_cast<float>(sceneWidth_), 1.0f / static_cast<float>(sceneHeight_)});
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, colour_.get());
         glBindVertexArray(upscaleVertexArray_.get());
@@ -100,6 +213,7 @@ void Renderer::Render(int width, int height) {
         ++stats_.drawCalls;
     }
     ui_.Render(width, height, stats_);
+    DrawFade(width, height);
 }
 
 Pixels Renderer::ReadScreen(int width, int height) {

@@ -44,13 +44,28 @@ public:
     SceneRenderer& scene() { return scene_; }
     UiRenderer& ui() { return ui_; }
 
+    // Fades: after a scene loads the screen stays black until the scene is ready (the car is
+    // placed, or a moment for scenes without one) and then fades in; a jump of the car (a
+    // revive) dips briefly to black. Off by default so that a test sees each frame as drawn.
+    void SetTransitions(bool on);
+    // How dark the last frame was covered, 0 (not at all) to 1 (black).
+    float fade() const { return fade_; }
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
 private:
     void EnsureTarget(int width, int height);
+    void UpdateFade();
+    void DrawFade(int width, int height);
 
     SceneRenderer scene_;
     UiRenderer ui_;
-    // Stretches the offscreen picture over the window: one textured triangle, filtered.
+    // Stretches the offscreen picture over the window: one textured triangle, filtered, with
+    // edges smoothed at the qualities that ask for it.
     GlProgram upscale_;
+    GlProgram smooth_;
+    GlProgram fadeProgram_;
     GlVertexArray upscaleVertexArray_;
     GlFramebuffer framebuffer_;
     GlTexture colour_;
@@ -58,6 +73,13 @@ private:
     int targetWidth_ = 0, targetHeight_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0;
     FrameStats stats_;
+
+    bool transitions_ = false;
+    int sceneLoadedHandler_ = -1;
+    enum class FadeState { Clear, Holding, FadingIn } fadeState_ = FadeState::Clear;
+    float fade_ = 0.0f;
+    double heldSince_ = 0;
+    int heldFrames_ = 0;
 };
 
 }  // namespace render

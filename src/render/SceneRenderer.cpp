@@ -2,17 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <typeinfo>
 
 #include "engine/Object.h"
 #include "engine/Particles.h"
+#include "engine/Time.h"
+#include "render/Scenery.h"
 
 namespace render {
 
+using engine::Vector3;
+
 namespace {
 
-// Light and fog are worked out per vertex. The pieces are flat-shaded, so a face's light is
-// the same at every pixel, and fog follows the view depth, which is exact when interpolated;
-// the pixel shader is left with one clamp and one mix, which keeps a software renderer fast.
+// Light, texture and shadow are worked out per pixel; what is the same across a triangle (the
+// surface's texture coordinates in metres, the shadow map position, the fog) comes from the
+// vertices. Colours are lit in linear light (squared) and brought back with a soft roll-off of
+// the highlights, so a sunlit white stays white but two lights no longer clip to flat colour.
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -22,14 +29,28 @@ layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aEmission;
+layout(location = 8) in vec4 aSurface;
 uniform mat4 uViewProjection;
+uniform mat4 uShadowViewProjection;
 uniform vec3 uEyeForward;
 uniform vec3 uEye;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform vec2 uFogRange;
-out vec4 vColor;
+uniform vec2 uTiles[16];
+uniform float uShadowOffset;
+uniform vec3 uLightDirection;
+uniform vec3 uAmbientSky;    // linear
+uniform vec3 uAmbientGround; // linear
+// What is the same over a whole instance is passed flat: a software renderer then spends
+// nothing per pixel on it.
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out float vSpecular;
+flat out float vLayer;
+out vec4 vLight;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+out vec3 vShadow;
 out float vFog;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -38,17 +59,25 @@ void main() {
     // transpose without inverting a matrix per vertex.
     vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
     vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-12))));
-    vec3 c;
-    if (aEmission.a > 0.5) {
-        c = aColor.rgb;
-    } else {
-        float diffuse = max(dot(n, -uLightDirection), 0.0);
-        // A little more ambient from above than from below keeps faces turned away from
-        // the sun readable as shapes.
-        float hemisphere = 0.8 + 0.2 * n.y;
-        c = aColor.rgb * (uAmbient * hemisphere + uLightColor * diffuse);
-    }
-    vColor = vec4(c + aEmission.rgb, aColor.a);
+    // The texture lies on the face's own plane, in metres of the object.
+    vec3 p = aPosition * sqrt(s2);
+    vec3 an = abs(aNormal);
+    vec2 uv = (an.y >= an.x && an.y >= an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
+    int layer = int(aSurface.x + 0.5);
+    vec2 tile = uTiles[layer];
+    vUv = uv / tile.x + tile.y;
+    vLayer = float(layer);
+    vColor = aColor;
+    vEmission = aEmission;
+    vNormal = n;
+    vWorld = world.xyz;
+    vSpecular = aSurface.y;
+    // The sky and ground light and the sun's angle change only slowly across a face (not at
+    // all across the flat faces of the track), so they are worked out here; the shadow, the
+    // texture and the highlight, which do change from pixel to pixel, are left to the pixels.
+    vLight = vec4(mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5), max(dot(n, -uLightDirection), 0.0));
+    vec4 shadow = uShadowViewProjection * vec4(world.xyz + n * uShadowOffset, 1.0);
+    vShadow = shadow.xyz * 0.5 + 0.5;
     float depth = dot(world.xyz - uEye, uEyeForward);
     vFog = (depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
     gl_Position = uViewProjection * world;
@@ -56,20 +85,203 @@ void main() {
 )";
 
 const char* kMeshFragment = R"(#version 330 core
-in vec4 vColor;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+flat in float vSpecular;
+flat in float vLayer;
+in vec4 vLight;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUv;
+in vec3 vShadow;
 in float vFog;
+uniform sampler2DArray uSurfaces;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadowMode;     // 0 none, 1 blob, 2 map
+uniform int uShadowTaps;
+uniform float uShadowTexel;
+uniform vec4 uBlob;          // centre and radius of the blob shadow
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;    // linear
+uniform vec3 uAmbientSky;    // linear
+uniform vec3 uEye;
 uniform int uFog;
 uniform vec3 uFogColor;
 out vec4 oColor;
+
+float Shadow() {
+    if (uShadowMode == 2) {
+        if (vShadow.x <= 0.0 || vShadow.x >= 1.0 || vShadow.y <= 0.0 || vShadow.y >= 1.0 || vShadow.z >= 1.0) return 1.0;
+        if (uShadowTaps <= 1) return texture(uShadowMap, vShadow);
+        float o = uShadowTexel * 0.75;
+        return 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
+                       texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
+    }
+    if (uShadowMode == 1) {
+        // A soft dark patch straight under the car, fading with the height it is above.
+        vec3 d = vWorld - uBlob.xyz;
+        float below = -d.y;
+        if (below < -0.3 || below > 40.0) return 1.0;
+        float r = length(d.xz) / uBlob.w;
+        return 1.0 - 0.8 * (1.0 - smoothstep(0.5, 1.0, r)) * (1.0 - below / 40.0);
+    }
+    return 1.0;
+}
+
 void main() {
-    vec3 c = vColor.rgb;
+    vec4 tex = texture(uSurfaces, vec3(vUv, vLayer));
+    vec3 albedo = mix(vec3(0.92), vColor.rgb * tex.rgb * (255.0 / 128.0), tex.a);
+    vec3 c;
+    if (vEmission.a > 0.5) {
+        c = albedo + vEmission.rgb;
+    } else {
+        vec3 lin = albedo * albedo;
+        float ndl = vLight.w;
+        float lit = ndl > 0.0 ? Shadow() : 1.0;
+        vec3 light = lin * (vLight.rgb + uLightColor * (ndl * lit));
+        if (vSpecular > 0.0) {
+            vec3 n = normalize(vNormal);
+            vec3 v = normalize(uEye - vWorld);
+            vec3 h = normalize(v - uLightDirection);
+            // Powers by squaring: a software renderer pays dearly for pow().
+            float s = max(dot(n, h), 0.0);
+            s *= s; s *= s; s *= s; s *= s; s *= s; s *= s;
+            float rim = 1.0 - max(dot(n, v), 0.0);
+            rim *= rim;
+            rim *= rim;
+            light += uLightColor * (s * vSpecular * lit * step(0.0, ndl)) + uAmbientSky * (rim * vSpecular * 0.35);
+        }
+        // Highlights above 0.8 roll off towards 1 instead of clipping.
+        vec3 over = max(light - 0.8, 0.0);
+        light = min(light, vec3(0.8)) + 0.2 * over / (over + 0.2);
+        c = sqrt(light) + vEmission.rgb;
+    }
     if (uFog == 1) c = mix(c, uFogColor, clamp(vFog, 0.0, 1.0));
     oColor = vec4(c, vColor.a);
 }
 )";
 
-// The sky's colour is worked out per vertex of a screen-covering grid and blended across each
-// cell: the gradient is smooth, and a per-pixel formula costs a software renderer most of a frame.
+// LOW and MEDIUM: the same look for less per pixel. The highlight is worked out per vertex
+// (the car's rounded panels have enough of them), the shadow is the soft patch under the car,
+// and each pixel is left with its texture, that patch, the roll-off and the fog.
+const char* kSimpleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aEmission;
+layout(location = 8) in vec4 aSurface;
+uniform mat4 uViewProjection;
+uniform vec3 uEyeForward;
+uniform vec3 uEye;
+uniform vec2 uFogRange;
+uniform vec2 uTiles[16];
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out float vLayer;
+out vec4 vLight;
+out vec3 vGloss;
+out vec3 vWorld;
+out vec2 vUv;
+out float vFog;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
+    vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-12))));
+    vec3 p = aPosition * sqrt(s2);
+    vec3 an = abs(aNormal);
+    vec2 uv = (an.y >= an.x && an.y >= an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
+    int layer = int(aSurface.x + 0.5);
+    vec2 tile = uTiles[layer];
+    vUv = uv / tile.x + tile.y;
+    vLayer = float(layer);
+    vColor = aColor;
+    vEmission = aEmission;
+    vWorld = world.xyz;
+    float ndl = max(dot(n, -uLightDirection), 0.0);
+    vLight = vec4(mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5), ndl);
+    vGloss = vec3(0.0);
+    if (aSurface.y > 0.0) {
+        vec3 v = normalize(uEye - world.xyz);
+        float h = max(dot(n, normalize(v - uLightDirection)), 0.0);
+        h *= h; h *= h; h *= h; h *= h; h *= h;
+        float rim = 1.0 - max(dot(n, v), 0.0);
+        rim *= rim;
+        rim *= rim;
+        vGloss = (uLightColor * (h * step(0.0001, ndl)) + uAmbientSky * (rim * 0.35)) * aSurface.y;
+    }
+    float depth = dot(world.xyz - uEye, uEyeForward);
+    vFog = (depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kSimpleFragment = R"(#version 330 core
+flat in vec4 vColor;
+flat in vec4 vEmission;
+flat in float vLayer;
+in vec4 vLight;
+in vec3 vGloss;
+in vec3 vWorld;
+in vec2 vUv;
+in float vFog;
+uniform sampler2DArray uSurfaces;
+uniform int uShadowMode;
+uniform vec4 uBlob;
+uniform vec3 uLightColor;
+uniform int uFog;
+uniform vec3 uFogColor;
+out vec4 oColor;
+void main() {
+    vec4 tex = texture(uSurfaces, vec3(vUv, vLayer));
+    vec3 albedo = mix(vec3(0.92), vColor.rgb * tex.rgb * (255.0 / 128.0), tex.a);
+    vec3 c;
+    if (vEmission.a > 0.5) {
+        c = albedo + vEmission.rgb;
+    } else {
+        float lit = 1.0;
+        if (uShadowMode == 1) {
+            vec3 d = vWorld - uBlob.xyz;
+            float below = -d.y;
+            if (below > -0.3 && below < 40.0) {
+                float r = length(d.xz) / uBlob.w;
+                lit = 1.0 - 0.8 * (1.0 - smoothstep(0.5, 1.0, r)) * (1.0 - below / 40.0);
+            }
+        }
+        vec3 light = albedo * albedo * (vLight.rgb + uLightColor * (vLight.w * lit)) + vGloss * lit;
+        vec3 over = max(light - 0.8, 0.0);
+        light = min(light, vec3(0.8)) + 0.2 * over / (over + 0.2);
+        c = sqrt(light) + vEmission.rgb;
+    }
+    if (uFog == 1) c = mix(c, uFogColor, clamp(vFog, 0.0, 1.0));
+    oColor = vec4(c, vColor.a);
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0)); }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// The sky's gradient is worked out per vertex of a screen-covering grid; the sun's disc and the
+// clouds (a texture laid on a plane high above) per pixel.
 const char* kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec2 aNdc;
 uniform vec3 uForward;
@@ -80,20 +292,46 @@ uniform vec4 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBelow;
 out vec4 vColor;
+out vec3 vDirection;
 void main() {
     vec3 dir = normalize(uForward + aNdc.x * uTan.x * uRight + aNdc.y * uTan.y * uUp);
     float e = dir.y;
     vec3 c = e >= 0.0 ? mix(uHorizon, uTop.rgb, pow(clamp(e, 0.0, 1.0), 0.6))
                       : mix(uHorizon, uBelow, clamp(-e * 3.0, 0.0, 1.0));
     vColor = vec4(c, uTop.a);
+    vDirection = dir;
     gl_Position = vec4(aNdc, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
 in vec4 vColor;
+in vec3 vDirection;
+uniform sampler2D uClouds;
+uniform vec3 uSun;        // towards the sun
+uniform vec3 uSunColor;
+uniform float uCloudShift;
+uniform int uDetail;
 out vec4 oColor;
-void main() { oColor = vColor; }
+void main() {
+    vec3 c = vColor.rgb;
+    if (uDetail == 1) {
+        vec3 d = normalize(vDirection);
+        float toSun = max(dot(d, uSun), 0.0);
+        float glow = toSun * toSun;
+        glow *= glow;
+        glow *= glow;
+        c += uSunColor * (smoothstep(0.9993, 0.9997, toSun) * 1.5 + glow * glow * 0.3);
+        if (d.y > 0.01) {
+            vec2 uv = d.xz / (d.y + 0.08) * 0.12 + vec2(uCloudShift, 0.0);
+            float cloud = texture(uClouds, uv).r;
+            float cover = smoothstep(0.48, 0.78, cloud) * smoothstep(0.01, 0.2, d.y);
+            vec3 white = mix(vec3(0.82, 0.85, 0.9), vec3(1.0), smoothstep(0.5, 0.9, cloud));
+            c = mix(c, white, cover * 0.9);
+        }
+    }
+    oColor = vec4(c, vColor.a);
+}
 )";
 
 constexpr int kSkyColumns = 24, kSkyRows = 32;
@@ -134,18 +372,70 @@ void main() {
 constexpr GLenum kFrontFace = GL_CW;
 constexpr GLenum kMirroredFrontFace = GL_CCW;
 
-// The sun: the strongest enabled light (the first of equals).
-engine::Light* SceneLight() {
-    engine::Light* best = nullptr;
-    for (engine::Light* l : engine::FindObjectsOfType<engine::Light>())
-        if (l->isActiveAndEnabled() && (!best || l->intensity > best->intensity)) best = l;
-    return best;
+constexpr GLuint kSurfaceUnit = 0, kShadowUnit = 1, kCloudUnit = 2;
+
+Vector3 Square(engine::Color c, float k = 1.0f) { return {c.r * c.r * k, c.g * c.g * k, c.b * c.b * k}; }
+
+// A renderer that never moves: under an object marked static, with nothing on the way up to
+// it but shapes and colliders (a behaviour or a body may move or recolour it).
+bool IsStatic(const engine::MeshRenderer& r) {
+    if (r.material.transparent) return false;
+    for (const engine::Transform* t = &r.transform(); t; t = t->parent()) {
+        const engine::GameObject& go = t->gameObject();
+        for (const auto& c : go.components()) {
+            const engine::Component* p = c.get();
+            if (p == t || dynamic_cast<const engine::MeshRenderer*>(p)) continue;
+            std::string_view type = typeid(*p).name();
+            if (type.find("Collider") == std::string_view::npos) return false;
+        }
+        if (go.isStatic) return true;
+    }
+    return false;
+}
+
+void SetInstanceAttributes(size_t firstInstance) {
+    auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+    size_t base = firstInstance * sizeof(InstanceData);
+    for (GLuint i = 0; i < 7; ++i) {
+        glEnableVertexAttribArray(2 + i);
+        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
+        glVertexAttribDivisor(2 + i, 1);
+    }
 }
 
 }  // namespace
 
+QualitySettings QualitySettings::For(int level) {
+    // On a phone (and on the software renderer this game is checked with) the pixels are the
+    // cost: the shadow map's extra pass and its per-pixel lookups are kept for HIGH; LOW and
+    // MEDIUM darken a soft patch under the car, which still shows how high a jump is.
+    QualitySettings q;
+    switch (level) {
+        case 1:
+            q.detail = 0.35f;
+            q.trilinear = false;
+            break;
+        case 3:
+            q.shadowMapSize = 1024;
+            q.shadowExtent = 72.0f;
+            q.shadowTaps = 1;
+            q.detail = 1.0f;
+            // Anisotropic filtering costs a software renderer more than the shadow map does.
+            q.anisotropy = 1.0f;
+            q.antialias = true;
+            break;
+        default:
+            q.detail = 0.55f;
+            q.trilinear = false;
+            break;
+    }
+    return q;
+}
+
 SceneRenderer::SceneRenderer()
-    : meshProgram_("mesh", kMeshVertex, kMeshFragment),
+    : fullProgram_("mesh", kMeshVertex, kMeshFragment),
+      simpleProgram_("simple mesh", kSimpleVertex, kSimpleFragment),
+      depthProgram_("depth", kDepthVertex, kDepthFragment),
       skyProgram_("sky", kSkyVertex, kSkyFragment),
       particleProgram_("particles", kParticleVertex, kParticleFragment) {
     instanceBuffer_ = MakeBuffer();
@@ -190,22 +480,196 @@ SceneRenderer::SceneRenderer()
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
     glVertexAttribDivisor(2, 1);
     glBindVertexArray(0);
+
+    clouds_ = MakeTexture();
+    std::vector<uint8_t> clouds = PaintClouds();
+    glBindTexture(GL_TEXTURE_2D, clouds_.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kCloudSize, kCloudSize, 0, GL_RED, GL_UNSIGNED_BYTE, clouds.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    for (const GlProgram* program : {&fullProgram_, &simpleProgram_}) {
+        program->Use();
+        program->Set("uSurfaces", static_cast<int>(kSurfaceUnit));
+        program->Set("uShadowMap", static_cast<int>(kShadowUnit));
+        for (int i = 0; i < kSurfaceCount; ++i) {
+            SurfaceMapping m = MappingOf(static_cast<engine::Surface>(i));
+            std::string name = "uTiles[" + std::to_string(i) + "]";
+            glUniform2f(program->Uniform(name.c_str()), m.tile, m.offset);
+        }
+    }
+    skyProgram_.Use();
+    skyProgram_.Set("uClouds", static_cast<int>(kCloudUnit));
+    glUseProgram(0);
+}
+
+void SceneRenderer::RefreshWorld(const QualitySettings& q) {
+    uint64_t version = engine::MeshRenderer::enabledVersion();
+    size_t key = std::hash<std::string>{}(engine::RenderSettings::sceneryEnvironment) ^
+                 (static_cast<size_t>(engine::RenderSettings::scenerySeed) << 1) ^
+                 (engine::RenderSettings::scenery ? 0x9e3779b9u : 0u) ^ static_cast<size_t>(q.detail * 1000.0f) << 20;
+    if (version == seenVersion_ && key == sceneryKey_) return;
+    seenVersion_ = version;
+
+    // Classify once per change of the live list: a coin picked up changes it, a frame does not.
+    dynamic_.clear();
+    std::vector<engine::MeshRenderer*> statics;
+    size_t signature = 1469598103934665603ull;
+    for (engine::MeshRenderer* r : engine::MeshRenderer::enabledRenderers()) {
+        if (!r->mesh || r->mesh->indices.empty()) continue;
+        if (IsStatic(*r)) {
+            statics.push_back(r);
+            // What is drawn, not only where it lives: a new level may reuse the old one's memory.
+            auto mix = [&signature](size_t v) { signature = (signature ^ v) * 1099511628211ull; };
+            mix(reinterpret_cast<size_t>(r));
+            mix(reinterpret_cast<size_t>(r->mesh.get()));
+            mix(r->mesh->vertices.size());
+            engine::Matrix4x4 m = r->transform().localToWorldMatrix();
+            for (float f : m.m) mix(std::hash<float>{}(f));
+            mix(std::hash<float>{}(r->material.color.r + 3.0f * r->material.color.g + 7.0f * r->material.color.b));
+            mix(static_cast<size_t>(r->material.surface));
+        } else {
+            dynamic_.push_back(r);
+        }
+    }
+    signature ^= statics.size();
+    particleRefs_.clear();
+    for (engine::ParticleSystem* ps : engine::FindObjectsOfType<engine::ParticleSystem>(true)) particleRefs_.emplace_back(ps);
+    light_.reset();
+    for (engine::Light* l : engine::FindObjectsOfType<engine::Light>(true))
+        if (!light_ || l->intensity > light_->intensity) light_ = l;
+
+    if (signature == staticSignature_ && key == sceneryKey_) return;
+    staticSignature_ = signature;
+    sceneryKey_ = key;
+
+    world_.Clear();
+    std::vector<engine::Bounds> track;
+    for (engine::MeshRenderer* r : statics) {
+        engine::Matrix4x4 model = r->transform().localToWorldMatrix();
+        const CanonicalMesh& c = canon_.Of(r->mesh);
+        model = model * c.fromCanonical;
+        engine::Bounds b = r->worldBounds();
+        StaticItem item;
+        item.mesh = world_.MeshSlot(c.mesh);
+        item.data = MakeInstance(model, r->material);
+        item.centre = b.center;
+        item.radius = b.extents.magnitude();
+        item.castShadows = r->castShadows;
+        item.mirrored = IsMirroring(model);
+        world_.Add(item);
+        track.push_back(b);
+    }
+    sceneryProps_ = 0;
+    if (engine::RenderSettings::scenery && !track.empty()) {
+        SceneryRequest request;
+        request.track = std::move(track);
+        request.seed = engine::RenderSettings::scenerySeed;
+        request.environment = engine::RenderSettings::sceneryEnvironment;
+        request.density = q.detail;
+        Scenery scenery = BuildScenery(request);
+        sceneryProps_ = scenery.props;
+        for (const SceneryPiece& p : scenery.pieces) {
+            engine::Bounds b = p.mesh->bounds;
+            Vector3 c = p.model.MultiplyPoint(b.center);
+            Vector3 e = b.extents;
+            Vector3 ax = p.model.MultiplyVector({e.x, 0, 0}), ay = p.model.MultiplyVector({0, e.y, 0}),
+                    az = p.model.MultiplyVector({0, 0, e.z});
+            StaticItem item;
+            item.mesh = world_.MeshSlot(p.mesh);
+            item.lodMesh = p.lod ? world_.MeshSlot(p.lod) : UINT32_MAX;
+            item.lodDistance = p.lodDistance;
+            item.maxDistance = p.maxDistance;
+            item.data = MakeInstance(p.model, p.material);
+            item.centre = c;
+            item.radius = ax.magnitude() + ay.magnitude() + az.magnitude();
+            item.castShadows = p.castShadows;
+            item.ground = p.ground;
+            world_.Add(item);
+        }
+    }
+}
+
+void SceneRenderer::UpdateMotion() {
+    engine::Transform* focus = engine::RenderSettings::focus.get();
+    float dt = engine::Time::deltaTime;
+    if (!focus || !focus->gameObject().activeInHierarchy()) {
+        focusKnown_ = false;
+        extraFov_ = 0;
+        shake_ = 0;
+        shakeLength_ = 0;
+        return;
+    }
+    Vector3 p = focus->position();
+    if (dt > 0) {
+        if (!focusKnown_) {
+            focusVelocity_ = {};
+        } else {
+            Vector3 step = p - focusPosition_;
+            if (step.magnitude() > 25.0f) {
+                // A teleport: a revive or a restart, not a speed.
+                focusJumped_ = true;
+                focusVelocity_ = {};
+            } else {
+                Vector3 v = step * (1.0f / dt);
+                Vector3 change = v - focusVelocity_;
+                // A hard landing stops a fall at once; a crash stops the car.
+                float landing = focusVelocity_.y < -4.0f ? std::max(change.y, 0.0f) : 0.0f;
+                float horizontalNow = std::hypot(v.x, v.z), horizontalBefore = std::hypot(focusVelocity_.x, focusVelocity_.z);
+                float crash = std::max(horizontalBefore - horizontalNow - 6.0f, 0.0f);
+                float kick = std::clamp((landing - 3.0f) * 0.03f + crash * 0.025f, 0.0f, 0.3f);
+                shake_ = std::min(0.3f, std::max(shake_, kick));
+                focusVelocity_ = v;
+            }
+        }
+        focusKnown_ = true;
+        float speed = std::hypot(focusVelocity_.x, focusVelocity_.z);
+        speedSmoothed_ += (speed - speedSmoothed_) * std::min(1.0f, dt * 3.0f);
+        shake_ *= std::exp(-dt * 5.0f);
+        shakeTime_ += dt;
+    }
+    focusPosition_ = p;
+    extraFov_ = std::clamp((speedSmoothed_ - 8.0f) * 0.18f, 0.0f, 7.0f);
+    shakeLength_ = shake_;
 }
 
 void SceneRenderer::Render(int width, int height, FrameStats& stats) {
-    renderers_ = engine::FindObjectsOfType<engine::MeshRenderer>();
-    particleSystems_ = engine::FindObjectsOfType<engine::ParticleSystem>();
-    std::vector<engine::Camera*> cameras = engine::Camera::allCameras();
+    const QualitySettings q = QualitySettings::For(engine::RenderSettings::qualityLevel);
+    mesh_ = q.shadowMapSize > 0 ? &fullProgram_ : &simpleProgram_;
+    if (filteringFor_ != engine::RenderSettings::qualityLevel) {
+        surfaces_.SetFiltering(q.trilinear, q.anisotropy);
+        filteringFor_ = engine::RenderSettings::qualityLevel;
+    }
+    RefreshWorld(q);
+    particleSystems_.clear();
+    for (const auto& ref : particleRefs_)
+        if (engine::ParticleSystem* ps = ref.get()) particleSystems_.push_back(ps);
+    if (motionEffects_) UpdateMotion();
+    stats.staticItems = static_cast<int>(world_.size());
 
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    std::vector<engine::Camera*> cameras = engine::Camera::allCameras();
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     if (cameras.empty()) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    shadowReady_ = false;
+    bool shadowTried = false;
     for (engine::Camera* camera : cameras) {
         if (!camera->isActiveAndEnabled()) continue;
-        DrawCamera(*camera, width, height, stats);
+        if (!shadowTried && !camera->clearDepthOnly) {
+            shadowTried = true;
+            shadowReady_ = PrepareShadow(q, stats);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        }
+        DrawCamera(*camera, width, height, q, stats);
         ++stats.cameras;
     }
     glDisable(GL_SCISSOR_TEST);
@@ -219,39 +683,226 @@ void SceneRenderer::Render(int width, int height, FrameStats& stats) {
     }
 }
 
-void SceneRenderer::SetLighting(const CameraView& view) {
-    engine::Vector3 direction{0.3f, -0.8f, 0.5f};
-    engine::Color color{0, 0, 0, 1};
-    if (engine::Light* light = SceneLight()) {
-        direction = light->transform().forward();
-        color = {light->color.r * light->intensity, light->color.g * light->intensity,
-                 light->color.b * light->intensity, 1};
+void SceneRenderer::AppendBuckets(const StaticBuckets& buckets, std::vector<DrawRange>& ranges) {
+    for (uint32_t key : buckets.order) {
+        const auto& list = buckets.perMesh[key];
+        if (list.empty()) continue;
+        ranges.push_back({key >> 1, nullptr, frameInstances_.size(), list.size(), (key & 1u) != 0});
+        frameInstances_.insert(frameInstances_.end(), list.begin(), list.end());
     }
-    meshProgram_.Set("uLightDirection", direction.normalized());
-    meshProgram_.Set("uLightColor", engine::Vector3{color.r, color.g, color.b});
-    engine::Color a = engine::RenderSettings::ambientLight;
-    meshProgram_.Set("uAmbient", engine::Vector3{a.r, a.g, a.b});
-    meshProgram_.Set("uEye", view.position);
-    meshProgram_.Set("uEyeForward", view.forward);
-    meshProgram_.Set("uFog", engine::RenderSettings::fog ? 1 : 0);
-    engine::Color f = engine::RenderSettings::fogColor;
-    meshProgram_.Set("uFogColor", engine::Vector3{f.r, f.g, f.b});
-    meshProgram_.Set("uFogRange", engine::Vector2{engine::RenderSettings::fogStart, engine::RenderSettings::fogEnd});
-    meshProgram_.Set("uViewProjection", view.viewProjection);
 }
 
-void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int height, FrameStats& stats) {
+bool SceneRenderer::PrepareShadow(const QualitySettings& q, FrameStats& stats) {
+    engine::Light* light = light_.get();
+    engine::Transform* focus = engine::RenderSettings::focus.get();
+    if (q.shadowMapSize <= 0 || !light || !light->isActiveAndEnabled() || !focus ||
+        !focus->gameObject().activeInHierarchy())
+        return false;
+    if (!shadowFramebuffer_ || shadowSize_ != q.shadowMapSize) {
+        shadowSize_ = q.shadowMapSize;
+        shadowDepth_ = MakeTexture();
+        glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        GLuint fb = 0;
+        glGenFramebuffers(1, &fb);
+        shadowFramebuffer_ = GlFramebuffer(fb);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_.get(), 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            shadowFramebuffer_.reset();
+            shadowSize_ = 0;
+            return false;
+        }
+    }
+
+    // The box follows the car in whole texels of the map, so its edges do not crawl as it moves.
+    Vector3 direction = light->transform().forward().normalized();
+    engine::Quaternion rotation = engine::Quaternion::LookRotation(
+        direction, std::fabs(direction.y) > 0.99f ? Vector3::forward() : Vector3::up());
+    engine::Matrix4x4 view = engine::Matrix4x4::View(Vector3::zero(), rotation);
+    Vector3 centre = focus->position();
+    Vector3 local = view.MultiplyPoint(centre);
+    const float half = q.shadowExtent * 0.5f;
+    const float texel = q.shadowExtent / static_cast<float>(shadowSize_);
+    local.x = std::round(local.x / texel) * texel;
+    local.y = std::round(local.y / texel) * texel;
+    const float depthRange = 160.0f;
+    engine::Matrix4x4 ortho = engine::Matrix4x4::Ortho(local.x - half, local.x + half, local.y - half, local.y + half,
+                                                       -local.z - depthRange, -local.z + depthRange);
+    shadowViewProjection_ = ortho * view;
+    // The world box the map can hold, for picking its casters.
+    Vector3 r{half * 1.5f + 20.0f, depthRange, half * 1.5f + 20.0f};
+    shadowLo_ = {centre.x - r.x, centre.y - 60.0f, centre.z - r.z};
+    shadowHi_ = {centre.x + r.x, centre.y + 40.0f, centre.z + r.z};
+    return true;
+}
+
+void SceneRenderer::SetLighting(const CameraView& view, const QualitySettings& q, bool shadowReady) {
+    Vector3 direction{0.3f, -0.8f, 0.5f};
+    engine::Color color{0, 0, 0, 1};
+    if (engine::Light* light = light_.get(); light && light->isActiveAndEnabled()) {
+        direction = light->transform().forward();
+        color = light->color;
+        color.r *= light->intensity;
+        color.g *= light->intensity;
+        color.b *= light->intensity;
+    }
+    mesh_->Set("uLightDirection", direction.normalized());
+    mesh_->Set("uLightColor", Square(color));
+    engine::Color a = engine::RenderSettings::ambientLight;
+    mesh_->Set("uAmbientSky", Square(a));
+    // Light bounced from the ground is dimmer and a little warmer than the sky's.
+    mesh_->Set("uAmbientGround", Vector3{a.r * a.r * 0.62f, a.g * a.g * 0.6f, a.b * a.b * 0.55f});
+    mesh_->Set("uEye", view.position);
+    mesh_->Set("uEyeForward", view.forward);
+    mesh_->Set("uFog", engine::RenderSettings::fog ? 1 : 0);
+    engine::Color f = engine::RenderSettings::fogColor;
+    mesh_->Set("uFogColor", Vector3{f.r, f.g, f.b});
+    mesh_->Set("uFogRange", engine::Vector2{engine::RenderSettings::fogStart, engine::RenderSettings::fogEnd});
+    mesh_->Set("uViewProjection", view.viewProjection);
+    mesh_->Set("uShadowViewProjection", shadowViewProjection_);
+    int mode = 0;
+    engine::Transform* focus = engine::RenderSettings::focus.get();
+    if (shadowReady) {
+        mode = 2;
+        glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
+        glActiveTexture(GL_TEXTURE0);
+        float texel = q.shadowExtent / static_cast<float>(std::max(shadowSize_, 1));
+        mesh_->Set("uShadowTexel", 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
+        mesh_->Set("uShadowOffset", texel * 1.5f);
+    } else if (focus && focus->gameObject().activeInHierarchy()) {
+        mode = 1;
+        Vector3 p = focus->position();
+        mesh_->Set("uBlob", engine::Color{p.x, p.y, p.z, 2.6f});
+    }
+    mesh_->Set("uShadowMode", mode);
+    mesh_->Set("uShadowTaps", q.shadowTaps);
+}
+
+void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int height, const QualitySettings& q,
+                               FrameStats& stats) {
     const engine::Rect& vp = camera.viewport;
     int x0 = std::clamp(static_cast<int>(std::lround(vp.x * static_cast<float>(width))), 0, width);
     int y0 = std::clamp(static_cast<int>(std::lround(vp.y * static_cast<float>(height))), 0, height);
     int x1 = std::clamp(static_cast<int>(std::lround((vp.x + vp.width) * static_cast<float>(width))), 0, width);
     int y1 = std::clamp(static_cast<int>(std::lround((vp.y + vp.height) * static_cast<float>(height))), 0, height);
     if (x1 <= x0 || y1 <= y0) return;
+
+    CameraView view = CameraView::Of(camera);
+    if (motionEffects_ && camera.CompareTag("MainCamera") && (extraFov_ > 0 || shakeLength_ > 0)) {
+        // Drawn wider and shaken; the camera itself (and all the game asks of it) is untouched.
+        float fov = camera.fieldOfView + extraFov_;
+        float t = shakeTime_;
+        Vector3 offset = view.right * (shakeLength_ * (std::sin(t * 37.0f) * 0.6f + std::sin(t * 23.0f) * 0.4f)) +
+                         view.up * (shakeLength_ * (std::sin(t * 31.0f + 1.3f) * 0.6f + std::sin(t * 17.0f) * 0.4f));
+        view.position = view.position + offset;
+        view.view = engine::Matrix4x4::View(view.position, camera.transform().rotation());
+        view.projection = engine::Matrix4x4::Perspective(fov, view.aspect, camera.nearClipPlane, camera.farClipPlane);
+        view.viewProjection = view.projection * view.view;
+        view.tanHalfFovY = std::tan(fov * 0.5f * engine::Mathf::Deg2Rad);
+    }
+
+    // Everything this camera draws goes into one instance buffer: the moving renderers, the
+    // static cells in view, and the shadow casters.
+    list_.Build(camera, dynamic_, particleSystems_, &canon_);
+    stats.culled += list_.culled;
+    frameInstances_.assign(list_.instances.begin(), list_.instances.end());
+    visible_.Clear();
+    world_.Collect(Frustum::Of(view.viewProjection), view.position, q.detail > 0.9f ? 1.0f : 0.5f + q.detail * 0.5f,
+                   visible_);
+    staticRanges_.clear();
+    AppendBuckets(visible_, staticRanges_);
+
+    bool shadow = shadowReady_ && !camera.clearDepthOnly;
+    shadowRanges_.clear();
+    if (shadow) {
+        shadowStatic_.Clear();
+        world_.CollectBox(shadowLo_, shadowHi_, shadowStatic_);
+        AppendBuckets(shadowStatic_, shadowRanges_);
+        // Moving casters (the car above all) grouped by mesh.
+        shadowDynamic_.Clear();
+        dynamicSlots_.clear();
+        dynamicMeshes_.clear();
+        for (engine::MeshRenderer* r : dynamic_) {
+            if (!r->castShadows || !r->isActiveAndEnabled() || r->material.transparent || r->material.unlit) continue;
+            engine::Bounds b = r->worldBounds();
+            if (b.center.x + b.extents.x < shadowLo_.x || b.center.x - b.extents.x > shadowHi_.x ||
+                b.center.z + b.extents.z < shadowLo_.z || b.center.z - b.extents.z > shadowHi_.z)
+                continue;
+            const CanonicalMesh& c = canon_.Of(r->mesh);
+            auto [it, fresh] = dynamicSlots_.try_emplace(c.mesh.get(), static_cast<uint32_t>(dynamicMeshes_.size()));
+            if (fresh) dynamicMeshes_.push_back(c.mesh);
+            shadowDynamic_.Add(it->second * 2, MakeInstance(r->transform().localToWorldMatrix() * c.fromCanonical, r->material));
+        }
+        for (uint32_t key : shadowDynamic_.order) {
+            const auto& list = shadowDynamic_.perMesh[key];
+            shadowRanges_.push_back({0, dynamicMeshes_[key >> 1], frameInstances_.size(), list.size(), false});
+            frameInstances_.insert(frameInstances_.end(), list.begin(), list.end());
+        }
+    }
+
+    if (!frameInstances_.empty()) {
+        size_t bytes = frameInstances_.size() * sizeof(InstanceData);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+        if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        // A fresh store each time lets the driver keep drawing from the previous camera's data.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), frameInstances_.data());
+    }
+
+    auto meshOf = [&](const DrawRange& r) -> const std::shared_ptr<const engine::Mesh>& {
+        if (r.owner) return r.owner;
+        return world_.mesh(r.slot);
+    };
+
+    if (shadow) {
+        GLint target = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
+        glViewport(0, 0, shadowSize_, shadowSize_);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // The faces turned away from the sun: half the pixels, and no shadow acne on lit faces.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glFrontFace(kFrontFace);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+        depthProgram_.Use();
+        depthProgram_.Set("uViewProjection", shadowViewProjection_);
+        int casters = 0;
+        for (const DrawRange& r : shadowRanges_) {
+            const auto& mesh = meshOf(r);
+            const GpuMesh& g = meshes_.Get(mesh);
+            glBindVertexArray(g.vertexArray.get());
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+            SetInstanceAttributes(r.first);
+            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
+            ++stats.drawCalls;
+            casters += static_cast<int>(r.count);
+        }
+        stats.shadowCasters += casters;
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glCullFace(GL_BACK);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    }
+
     glViewport(x0, y0, x1 - x0, y1 - y0);
     glScissor(x0, y0, x1 - x0, y1 - y0);
     glEnable(GL_SCISSOR_TEST);
-
-    CameraView view = CameraView::Of(camera);
     glDepthMask(GL_TRUE);
     if (camera.clearDepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -262,30 +913,22 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     }
     bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
 
-    list_.Build(camera, renderers_, particleSystems_, &canon_);
-    stats.culled += list_.culled;
-    if (!list_.instances.empty()) {
-        size_t bytes = list_.instances.size() * sizeof(InstanceData);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
-        if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-        // A fresh store each time lets the driver keep drawing from the previous camera's data.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list_.instances.data());
-    }
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    meshProgram_.Use();
-    SetLighting(view);
-    for (const MeshBatch& batch : list_.opaque) DrawMeshBatch(batch, stats);
+    glActiveTexture(GL_TEXTURE0 + kSurfaceUnit);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.id());
+    mesh_->Use();
+    SetLighting(view, q, shadow);
+    for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
+    for (const DrawRange& r : staticRanges_) DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
     if (sky) {
         // After the solids, so the sky is shaded only where nothing covers it.
         DrawSky(view);
         ++stats.drawCalls;
-        meshProgram_.Use();
+        mesh_->Use();
     }
 
     if (!list_.transparent.empty()) {
@@ -294,11 +937,11 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         for (const TransparentDraw& draw : list_.transparent) {
             if (draw.particles) {
                 DrawParticles(*draw.particles, view, stats);
-                meshProgram_.Use();
+                mesh_->Use();
                 continue;
             }
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            DrawMeshBatch(draw.meshes, stats);
+            DrawMesh(draw.meshes.mesh, draw.meshes.first, draw.meshes.count, draw.meshes.mirrored, stats);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -325,10 +968,21 @@ void SceneRenderer::DrawSky(const CameraView& view) {
     skyProgram_.Set("uUp", view.up);
     skyProgram_.Set("uTan", engine::Vector2{view.tanHalfFovY * view.aspect, view.tanHalfFovY});
     skyProgram_.Set("uTop", top);
-    skyProgram_.Set("uHorizon", engine::Vector3{horizon.r, horizon.g, horizon.b});
+    skyProgram_.Set("uHorizon", Vector3{horizon.r, horizon.g, horizon.b});
     // Below the horizon the haze darkens a little, so a view down past the track is not
     // mistaken for sky.
-    skyProgram_.Set("uBelow", engine::Vector3{horizon.r * 0.8f, horizon.g * 0.82f, horizon.b * 0.85f});
+    skyProgram_.Set("uBelow", Vector3{horizon.r * 0.8f, horizon.g * 0.82f, horizon.b * 0.85f});
+    engine::Light* light = light_.get();
+    bool detail = engine::RenderSettings::scenery && light && light->isActiveAndEnabled();
+    skyProgram_.Set("uDetail", detail ? 1 : 0);
+    if (detail) {
+        skyProgram_.Set("uSun", -light->transform().forward().normalized());
+        skyProgram_.Set("uSunColor", Vector3{light->color.r, light->color.g, light->color.b * 0.9f});
+        skyProgram_.Set("uCloudShift", static_cast<float>(std::fmod(engine::Time::unscaledTime * 0.002, 1.0)));
+        glActiveTexture(GL_TEXTURE0 + kCloudUnit);
+        glBindTexture(GL_TEXTURE_2D, clouds_.get());
+        glActiveTexture(GL_TEXTURE0);
+    }
     glBindVertexArray(skyVertexArray_.get());
     glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
     if (blend) glDisable(GL_BLEND);
@@ -336,22 +990,17 @@ void SceneRenderer::DrawSky(const CameraView& view) {
     glEnable(GL_CULL_FACE);
 }
 
-void SceneRenderer::DrawMeshBatch(const MeshBatch& batch, FrameStats& stats) {
-    if (batch.count == 0 || !batch.mesh) return;
-    const GpuMesh& g = meshes_.Get(batch.mesh);
-    glFrontFace(batch.mirrored ? kMirroredFrontFace : kFrontFace);
+void SceneRenderer::DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, size_t first, size_t count, bool mirrored,
+                             FrameStats& stats) {
+    if (count == 0 || !mesh) return;
+    const GpuMesh& g = meshes_.Get(mesh);
+    glFrontFace(mirrored ? kMirroredFrontFace : kFrontFace);
     glBindVertexArray(g.vertexArray.get());
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
-    auto stride = static_cast<GLsizei>(sizeof(InstanceData));
-    size_t base = batch.first * sizeof(InstanceData);
-    for (GLuint i = 0; i < 6; ++i) {
-        glEnableVertexAttribArray(2 + i);
-        glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
-        glVertexAttribDivisor(2 + i, 1);
-    }
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.count));
+    SetInstanceAttributes(first);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++stats.drawCalls;
-    stats.meshInstances += static_cast<int>(batch.count);
+    stats.meshInstances += static_cast<int>(count);
 }
 
 void SceneRenderer::DrawParticles(const engine::ParticleSystem& system, const CameraView& view, FrameStats& stats) {
@@ -361,12 +1010,12 @@ void SceneRenderer::DrawParticles(const engine::ParticleSystem& system, const Ca
     particleScratch_.reserve(particles.size() * 8);
     float scale = 1.0f;
     if (system.main.simulationSpace == engine::ParticleSimulationSpace::Local) {
-        engine::Vector3 s = system.transform().lossyScale();
+        Vector3 s = system.transform().lossyScale();
         scale = (std::fabs(s.x) + std::fabs(s.y) + std::fabs(s.z)) / 3.0f;
     }
     for (const engine::Particle& p : particles) {
         if (p.color.a <= 0.0f || p.size <= 0.0f) continue;
-        engine::Vector3 w = system.WorldPosition(p);
+        Vector3 w = system.WorldPosition(p);
         particleScratch_.insert(particleScratch_.end(),
                                 {w.x, w.y, w.z, p.size * scale, p.color.r, p.color.g, p.color.b, p.color.a});
     }

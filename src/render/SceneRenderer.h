@@ -1,25 +1,48 @@
 #pragma once
-// The 3-D part of a frame: for every enabled camera, in increasing depth, the sky gradient,
-// the opaque meshes (instanced per mesh), then transparent meshes and particles from far to
-// near, lit by the scene's directional light with ambient light and distance fog.
+// The 3-D part of a frame: for every enabled camera, in increasing depth, a shadow map of the
+// sun around the followed car (or a soft blob under it at the lowest quality), the opaque
+// meshes lit per pixel (sun, sky and ground light, highlights on paint and metal) with their
+// generated surface textures, the sky with its sun and clouds, then transparent meshes and
+// particles from far to near, all faded into the sky's haze with distance.
+//
+// What never moves (plain track pieces, the landscape) is sorted once per level into a grid
+// (StaticWorld); the rest is gathered each frame from the live list of enabled renderers.
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/Rendering.h"
 #include "render/DrawList.h"
 #include "render/Gl.h"
 #include "render/MeshCache.h"
+#include "render/StaticWorld.h"
+#include "render/Textures.h"
 
 namespace render {
 
 struct FrameStats {
     int cameras = 0;
     int drawCalls = 0;      // every glDraw* of the frame, UI included
-    int meshInstances = 0;  // mesh renderers drawn
-    int culled = 0;         // mesh renderers outside every camera
+    int meshInstances = 0;  // mesh instances drawn in the camera passes
+    int culled = 0;         // moving mesh renderers outside every camera
     int particles = 0;
     int uiElements = 0;
     int textLines = 0;
+    int shadowCasters = 0;  // instances drawn into the shadow map
+    int staticItems = 0;    // what the level's static grid holds
+};
+
+// What each quality level draws.
+struct QualitySettings {
+    int shadowMapSize = 0;     // 0: a blob under the car instead of a shadow map
+    float shadowExtent = 0;    // metres the map covers around the car
+    int shadowTaps = 1;        // filtered samples per pixel
+    float detail = 1.0f;       // reach of scenery and its density
+    bool trilinear = true;
+    float anisotropy = 1.0f;
+    bool antialias = false;    // smooths edges when the picture is put on screen
+    static QualitySettings For(int qualityLevel);
 };
 
 class SceneRenderer {
@@ -32,20 +55,53 @@ public:
     MeshCache& meshes() { return meshes_; }
     MeshCanon& shapes() { return canon_; }
 
-private:
-    void DrawCamera(const engine::Camera& camera, int width, int height, FrameStats& stats);
-    void DrawSky(const CameraView& view);
-    void DrawMeshBatch(const MeshBatch& batch, FrameStats& stats);
-    void DrawParticles(const engine::ParticleSystem& system, const CameraView& view, FrameStats& stats);
-    void SetLighting(const CameraView& view);
+    // A slightly wider view at speed and a small shake on hard landings and crashes, for the
+    // main camera. Drawing only: the camera's own settings stay as the game left them.
+    void SetMotionEffects(bool on) { motionEffects_ = on; }
+    // The extra degrees of view and the shake offset in metres of the last frame.
+    float extraFieldOfView() const { return extraFov_; }
+    float shakeOffset() const { return shakeLength_; }
+    // The focus jumped (a revive, a restart): a short dip to black is due.
+    bool focusJumped() { return std::exchange(focusJumped_, false); }
 
-    GlProgram meshProgram_;
+    const StaticWorld& staticWorld() const { return world_; }
+    int sceneryProps() const { return sceneryProps_; }
+
+private:
+    // Instances [first, first + count) of the frame's buffer: of the static world's mesh
+    // `slot`, or of `owner` when set.
+    struct DrawRange {
+        uint32_t slot;
+        std::shared_ptr<const engine::Mesh> owner;
+        size_t first, count;
+        bool mirrored;
+    };
+
+    void RefreshWorld(const QualitySettings& q);
+    void RebuildStatic(const QualitySettings& q);
+    void UpdateMotion();
+    void DrawCamera(const engine::Camera& camera, int width, int height, const QualitySettings& q, FrameStats& stats);
+    bool PrepareShadow(const QualitySettings& q, FrameStats& stats);
+    void DrawSky(const CameraView& view);
+    void DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, size_t first, size_t count, bool mirrored,
+                  FrameStats& stats);
+    void DrawParticles(const engine::ParticleSystem& system, const CameraView& view, FrameStats& stats);
+    void SetLighting(const CameraView& view, const QualitySettings& q, bool shadowReady);
+    void AppendBuckets(const StaticBuckets& buckets, std::vector<DrawRange>& ranges);
+
+    GlProgram fullProgram_;    // HIGH: everything per pixel, with the shadow map
+    GlProgram simpleProgram_;  // LOW and MEDIUM
+    const GlProgram* mesh_ = &fullProgram_;
+    GlProgram depthProgram_;
     GlProgram skyProgram_;
     GlProgram particleProgram_;
     MeshCache meshes_;
     MeshCanon canon_;
+    SurfaceTextures surfaces_;
+    GlTexture clouds_;
     GlBuffer instanceBuffer_;
     size_t instanceCapacity_ = 0;
+    std::vector<InstanceData> frameInstances_;
     GlVertexArray skyVertexArray_;
     GlBuffer skyVertices_;
     GlBuffer skyIndices_;
@@ -56,8 +112,39 @@ private:
     size_t particleCapacity_ = 0;
     std::vector<float> particleScratch_;
     DrawList list_;
-    std::vector<engine::MeshRenderer*> renderers_;
+
+    // The live scene as last classified.
+    uint64_t seenVersion_ = UINT64_MAX;
+    std::vector<engine::MeshRenderer*> dynamic_;
+    std::vector<engine::Ref<engine::ParticleSystem>> particleRefs_;
     std::vector<engine::ParticleSystem*> particleSystems_;
+    engine::Ref<engine::Light> light_;
+    size_t staticSignature_ = 0;
+    size_t sceneryKey_ = 0;
+    StaticWorld world_;
+    StaticBuckets visible_;
+    StaticBuckets shadowStatic_;
+    StaticBuckets shadowDynamic_;
+    std::unordered_map<const engine::Mesh*, uint32_t> dynamicSlots_;
+    std::vector<std::shared_ptr<const engine::Mesh>> dynamicMeshes_;
+    std::vector<DrawRange> staticRanges_, shadowRanges_;
+    int sceneryProps_ = 0;
+    int filteringFor_ = -1;
+
+    // The sun's shadow map.
+    GlFramebuffer shadowFramebuffer_;
+    GlTexture shadowDepth_;
+    int shadowSize_ = 0;
+    engine::Matrix4x4 shadowViewProjection_;
+    engine::Vector3 shadowLo_, shadowHi_;
+    bool shadowReady_ = false;
+
+    // Motion of the followed car, for the view's widening and shake.
+    bool motionEffects_ = false;
+    bool focusKnown_ = false;
+    engine::Vector3 focusPosition_, focusVelocity_;
+    float speedSmoothed_ = 0, extraFov_ = 0, shake_ = 0, shakeTime_ = 0, shakeLength_ = 0;
+    bool focusJumped_ = false;
     int frame_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace render {
@@ -45,6 +46,10 @@ public:
     bool vsync() const { return vsync_; }
     const std::string& driver() const { return driver_; }
     std::string glDescription() const;
+    // The graphics card's memory in megabytes as far as the driver tells, for choosing the
+    // default quality. A software renderer has none of its own; it reports the share of a
+    // modest phone, so that the game starts at a quality the processor can draw.
+    std::optional<int> GraphicsMemoryMegabytes() const;
 
 private:
     SDL_Window* window_ = nullptr;

@@ -23,6 +23,9 @@ kestrova_cli_test(bad_size 2 STDERR_LINES 1 ARGS --size 12by7)
 kestrova_cli_test(bad_now 2 STDERR_LINES 1 ARGS --headless --frames 1 --now yesterday --save-dir ${save_root}/now)
 kestrova_cli_test(unknown_scene 2 STDERR_LINES 1 ARGS --headless --frames 1 --scene Nowhere --save-dir ${save_root}/scene)
 kestrova_cli_test(help 0 ARGS --help)
+kestrova_cli_test(save_dir_not_a_folder 2 STDERR_LINES 1 ARGS --headless --frames 1 --save-dir /dev/null/kestrova)
+kestrova_cli_test(missing_data_folder 2 STDERR_LINES 1
+  ARGS --headless --frames 1 --data ${save_root}/no-such-data --save-dir ${save_root}/nodata)
 kestrova_cli_test(bad_ads 2 STDERR_LINES 1 ARGS --headless --frames 1 --ads sometimes --save-dir ${save_root}/ads)
 kestrova_cli_test(unknown_map 2 STDERR_LINES 1 ARGS --headless --frames 1 --map Nowhere --save-dir ${save_root}/map)
 kestrova_cli_test(showcase_map 0 STDOUT_MATCH "\"result\":\"finished\""
@@ -46,3 +49,39 @@ add_test(NAME app.levels_book_into_the_record
          COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
                  -DWORK=${save_root}/booking -P ${CMAKE_CURRENT_LIST_DIR}/levels_book.cmake)
 set_tests_properties(app.levels_book_into_the_record PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+
+# The end of a level is its result popup: level 1 ends on the complete popup with the gold of
+# its three-star run and every coin (6 x 100 + 18 x 10).
+kestrova_cli_test(level1_ends_on_the_complete_popup 0
+  STDOUT_MATCH "\"result\":\"finished\".*\"gold\":780,.*\"revives\":0,\"popup\":\"Completed\""
+  ARGS --headless --level 1 --autopilot --save-dir ${save_root}/complete)
+# A road that ends after its checkpoint: every fall past the checkpoint offers a revive, which
+# the autopilot takes by watching the ad, until the allowed ten revives are used up; with no ad
+# to watch the first fall fails the level once the offer's countdown runs out.
+set(dead_end_data ${CMAKE_CURRENT_LIST_DIR}/../fixtures/dead_end)
+kestrova_cli_test(dead_end_fails_after_ten_revives 0
+  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":10,\"popup\":\"Failed\",\"ads\":1[0-9]}"
+  ARGS --headless --level 1 --autopilot --data ${dead_end_data} --save-dir ${save_root}/dead_end_fill)
+kestrova_cli_test(dead_end_without_ads_fails_after_the_offer 0
+  STDOUT_MATCH "\"result\":\"failed\".*\"revives\":0,\"popup\":\"Failed\",\"ads\":0}"
+  ARGS --headless --level 1 --autopilot --ads nofill --data ${dead_end_data} --save-dir ${save_root}/dead_end_nofill)
+# Broken maps, catalog, record and save store given to the built game: one clear line, a documented
+# exit status, nothing stored changed.
+foreach(part maps record store)
+  add_test(NAME app.broken_input_${part}
+           COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/broken_input_${part} -DPART=${part}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/broken_input.cmake)
+  # The store part skips where no other user can run the game (as root without setpriv).
+  set_tests_properties(app.broken_input_${part} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+                       SKIP_REGULAR_EXPRESSION "SKIPPED:")
+endforeach()
+
+# A player's career through the menus: from a new record, and from one rich enough for a car.
+foreach(mode new rich)
+  add_test(NAME app.career_${mode}
+           COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
+                   -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/career_${mode} -DMODE=${mode}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/career.cmake)
+  set_tests_properties(app.career_${mode} PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endforeach()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/FailCameraController.h"
+#include "physics/Collider.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -118,3 +119,43 @@ TEST(FailCameraEmpty, WithNothingRecordedTheRewindIsSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A road slab 10 wide and 1 thick whose top is at y = 0, spanning x from -50 to 50.
+void MakeRoad() {
+    GameObject* road = GameObject::Create("Road");
+    road->set_tag("Road");
+    road->transform().set_position({0, -0.5f, 0});
+    road->AddComponent<BoxCollider>(Vector3(100, 1, 10));
+}
+
+}  // namespace
+
+TEST_F(FailCamera, TheRewindPassesOverPosesUnderTheTrack) {
+    MakeRoad();
+    world.Frame();
+    fail->cameraData.clear();
+    // The chase camera followed the car down past the edge, under the road, and out again.
+    fail->cameraData.push_back({{0, -8, 0}, Quaternion::identity()});
+    fail->cameraData.push_back({{10, -4, 2}, Quaternion::identity()});
+    fail->cameraData.push_back({{60, -6, 0}, Quaternion::Euler(20, 0, 0)});
+    fail->cameraData.push_back({{62, -9, 0}, Quaternion::identity()});
+    const CameraData goal = fail->RewindTarget();
+    EXPECT_EQ(goal.lastPoisition, (Vector3{60, -6, 0})) << "the first pose with open sky above";
+}
+
+TEST_F(FailCamera, WhenEveryPoseIsUnderTheTrackTheCameraRisesAboveTheRoadOverTheNewest) {
+    MakeRoad();
+    world.Frame();
+    fail->cameraData.clear();
+    fail->cameraData.push_back({{-5, -3, 0}, Quaternion::identity()});
+    fail->cameraData.push_back({{5, -12, 1}, Quaternion::identity()});
+    dolly->set_enabled(false);
+    fail->CreateRewindEffect();
+    world.Step(FailCameraController::kRewindSeconds + 0.1f);
+    const Vector3 p = cam->transform().position();
+    EXPECT_NEAR(p.x, 5.0f, 1e-3f);
+    EXPECT_NEAR(p.z, 1.0f, 1e-3f);
+    EXPECT_NEAR(p.y, FailCameraController::kAboveRoad, 1e-2f);
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "CoreWorld.h"
 #include "core/LevelHelper.h"
@@ -256,3 +259,59 @@ INSTANTIATE_TEST_SUITE_P(Levels, SetQualityTest,
                          ::testing::Values(QualityCase{1, 0.6f}, QualityCase{2, 0.8f}, QualityCase{3, 1.0f},
                                            QualityCase{0, 0.9f}, QualityCase{4, 0.9f},
                                            QualityCase{-1, 0.9f}));
+
+// A record from the record tool or an older version may name a car or a level the catalogs do not
+// have; no level could start on it.
+struct UnknownChoiceCase {
+    const char* name;
+    std::int32_t car;
+    std::int32_t level;
+    bool ownsFirstCar;
+    std::vector<std::string> warnings;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnknownChoiceCase& c) { return out << c.name; }
+
+class BootUnknownChoice : public ::testing::TestWithParam<UnknownChoiceCase> {};
+
+TEST_P(BootUnknownChoice, FallsBackToTheFirstCarAndLevelAndSavesTheRepair) {
+    const UnknownChoiceCase& c = GetParam();
+    CoreWorld w;
+    SetCatalog(5);
+    PlayerModel stored = RecordWithLevels(5);
+    stored.currentCar = c.car;
+    stored.currentLevel = c.level;
+    if (!c.ownsFirstCar) stored.listCar.clear();
+    StoreRecord(stored);
+
+    GameController& boot = w.Boot();
+
+    std::vector<std::string> warnings;
+    for (const engine::LogEntry& entry : w.log.entries())
+        if (entry.level == engine::LogLevel::Warning) warnings.push_back(entry.message);
+    EXPECT_EQ(warnings, c.warnings);
+    const PlayerModel& player = *boot._player;
+    EXPECT_EQ(player.currentCar, c.car >= 1 && c.car <= 12 ? c.car : 1);
+    EXPECT_EQ(player.currentLevel, c.level >= 1 && c.level <= 5 ? c.level : 1);
+    // The car it falls back to is one the player owns.
+    if (player.currentCar != c.car) {
+        EXPECT_TRUE(std::any_of(player.listCar.begin(), player.listCar.end(),
+                                [](const CarModel& car) { return car.carId == 1; }));
+    }
+    EXPECT_EQ(StoredRecord(), player);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, BootUnknownChoice,
+    ::testing::Values(
+        UnknownChoiceCase{"KnownChoices", 3, 2, true, {}},
+        UnknownChoiceCase{"UnknownCar", 99, 2, true,
+                          {"The saved current car 99 is not in the car catalog; driving car 1 instead"}},
+        UnknownChoiceCase{"UnknownCarNoCarsOwned", -4, 2, false,
+                          {"The saved current car -4 is not in the car catalog; driving car 1 instead"}},
+        UnknownChoiceCase{"UnknownLevel", 1, 77, true,
+                          {"The saved current level 77 is not in the level catalog; playing level 1 instead"}},
+        UnknownChoiceCase{"Both", 0, 0, true,
+                          {"The saved current car 0 is not in the car catalog; driving car 1 instead",
+                           "The saved current level 0 is not in the level catalog; playing level 1 instead"}}),
+    [](const ::testing::TestParamInfo<UnknownChoiceCase>& param) { return param.param.name; });

@@ -126,6 +126,20 @@ INSTANTIATE_TEST_SUITE_P(
                                       "The saved player record is not a PlayerModel: "}),
     [](const ::testing::TestParamInfo<BrokenEntryCase>& param) { return param.param.name; });
 
+TEST(Persistence, ARecordStoredWithLineBreaksAndTrailingSpaceLoadsAsThePlatformReadsIt) {
+    CoreWorld w;
+    const PlayerModel player = SomePlayer();
+    const std::string text = record::EncodeRecord(player);
+    std::string wrapped;
+    for (std::size_t i = 0; i < text.size(); i += 76) wrapped += text.substr(i, 76) + "\r\n";
+    wrapped += " \t\n";
+    engine::Prefs::SetString(Utility::RecordKey(), wrapped);
+
+    EXPECT_EQ(Utility::LoadGameData(), player);
+    EXPECT_FALSE(engine::Prefs::HasKey(Utility::BackupKey(engine::Clock::UtcNow())));
+    for (const engine::LogEntry& entry : w.log.entries()) EXPECT_NE(entry.level, engine::LogLevel::Error) << entry.message;
+}
+
 TEST(Persistence, BrokenEntriesFoundWithinOneSecondKeepTheirOwnBackups) {
     CoreWorld w;
     engine::Clock::SetFixed(Utc("2027-01-02T00:01:00Z"));

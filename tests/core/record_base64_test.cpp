@@ -1,4 +1,5 @@
-// Base64 of the stored record: the standard alphabet with padding, read strictly.
+// Base64 of the stored record: the standard alphabet with padding, read strictly apart from the white
+// space the platform's decoder skips.
 
 #include <random>
 
@@ -42,9 +43,9 @@ TEST(Base64, RefusesAnythingButStrictBase64) {
     for (const char* text : {
              "Zg",          // no padding
              "Zg=",         // short padding
-             "Zm9vYg==\n",  // line break
-             " Zm9v",       // white space
-             "Zm9v\r\nYmFy",
+             "Zm9v\fYmFy",  // white space the platform does not skip
+             "Zm9v\vYmFy",
+             "Zg\n",        // white space does not stand in for padding
              "Zm-v",        // URL-safe alphabet
              "Zm_v",
              "Zm9v====",    // padding without data
@@ -58,6 +59,24 @@ TEST(Base64, RefusesAnythingButStrictBase64) {
         EXPECT_THROW(record::Base64Decode(text), record::Base64Error) << '"' << text << '"';
     }
     EXPECT_THROW(record::Base64Decode(std::string_view("Zm9v\0\0\0\0", 8)), record::Base64Error);
+}
+
+TEST(Base64, SkipsLineBreaksAndSpacesWhereverTheyStand) {
+    const std::vector<std::uint8_t> foobar = Bytes("foobar");
+    for (const char* text : {"Zm9vYmFy\n", "Zm9vYmFy\r\n", " Zm9vYmFy", "Zm9v\r\nYmFy", "Zm9v\tYmFy  \n\n",
+                             "Z m 9 v Y m F y"}) {
+        EXPECT_EQ(record::Base64Decode(text), foobar) << '"' << text << '"';
+    }
+    EXPECT_EQ(record::Base64Decode("Zg=\n="), Bytes("f"));
+    EXPECT_EQ(record::Base64Decode(" \r\n\t"), Bytes(""));
+
+    // A long record broken into 76-character lines, as MIME writers break it.
+    std::vector<std::uint8_t> data(1000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 37);
+    const std::string text = record::Base64Encode(data);
+    std::string wrapped;
+    for (std::size_t i = 0; i < text.size(); i += 76) wrapped += text.substr(i, 76) + "\r\n";
+    EXPECT_EQ(record::Base64Decode(wrapped), data);
 }
 
 TEST(Base64, NamesTheOffendingCharacter) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -411,6 +413,105 @@ TEST_F(PrefsTest, AFolderWhereTheFileShouldBeIsAnErrorNotMovedAside) {
     EXPECT_FALSE(Prefs::IsOpen());
     EXPECT_TRUE(fs::is_directory(file_));
     EXPECT_TRUE(KeptFiles(dir_).empty());
+}
+
+// ---- stores the game may not read ------------------------------------------------
+
+// Runs `body` in a child process as a user who is not the file's owner (root is made "nobody",
+// since root reads any file) and returns its exit code; 77 when no such user can be had.
+int RunAsAnotherUser(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                setresuid(kNobody, kNobody, kNobody) != 0) {
+                _exit(77);
+            }
+        }
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(PrefsTest, AStoreThatMayNotBeReadIsAnErrorAndIsLeftExactlyAsItWas) {
+    MakeStore();
+    const std::string before = ReadBytes(file_);
+    // The folder is open to all, so that nothing but the care of the store stops it moving the file.
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(file_, fs::perms::none);
+
+    const int code = RunAsAnotherUser([this] {
+        try {
+            Prefs::Open(dir_);
+            return 1;  // opened a file it may not read
+        } catch (const PrefsError& e) {
+            const std::string why = e.what();
+            return why.starts_with("Cannot read the preferences store") &&
+                           why.find("Permission denied") != std::string::npos
+                       ? 0
+                       : 2;
+        }
+    });
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+    if (code == 77) GTEST_SKIP() << "no other user to run as";
+    EXPECT_EQ(code, 0) << "1: the store opened, 2: the error does not say why";
+    EXPECT_EQ(ReadBytes(file_), before);
+    EXPECT_TRUE(KeptFiles(dir_).empty());
+    Prefs::Open(dir_);
+    EXPECT_EQ(Prefs::GetString("player"), "old record");
+}
+
+// ---- read-only opening -------------------------------------------------------------
+
+TEST_F(PrefsTest, ReadOnlyOpeningReadsAndRefusesEveryWrite) {
+    MakeStore();
+    const std::string before = ReadBytes(file_);
+    Prefs::OpenReadOnly(dir_);
+    EXPECT_EQ(Prefs::GetString("player"), "old record");
+    EXPECT_THROW(Prefs::SetString("player", "new record"), PrefsError);
+    EXPECT_THROW(Prefs::DeleteKey("player"), PrefsError);
+    EXPECT_THROW(Prefs::DeleteAll(), PrefsError);
+    EXPECT_EQ(Prefs::GetString("player"), "old record");
+    Prefs::Close();
+    EXPECT_EQ(ReadBytes(file_), before);
+}
+
+TEST_F(PrefsTest, ReadOnlyOpeningOfABrokenOrMissingStoreTouchesNothing) {
+    const std::vector<std::pair<const char*, std::string>> stores{
+        {"a text file", "this is the player's old save, but not a database\n"},
+        {"random bytes", RandomBytes(4096)},
+    };
+    for (const auto& [what, bytes] : stores) {
+        WriteBytes(file_, bytes);
+        LogCapture capture;
+        EXPECT_THROW(Prefs::OpenReadOnly(dir_), PrefsError) << what;
+        EXPECT_FALSE(Prefs::IsOpen());
+        EXPECT_EQ(ReadBytes(file_), bytes) << what;
+        EXPECT_TRUE(KeptFiles(dir_).empty()) << what;
+        EXPECT_TRUE(capture.entries().empty()) << what;
+    }
+    // A damaged page, found by the integrity check, is reported the same way.
+    fs::remove(file_);
+    MakeStore();
+    std::string bytes = ReadBytes(file_);
+    bytes[16] = 0x12;
+    bytes[17] = 0x34;
+    WriteBytes(file_, bytes);
+    EXPECT_THROW(Prefs::OpenReadOnly(dir_), PrefsError);
+    EXPECT_EQ(ReadBytes(file_), bytes);
+    EXPECT_TRUE(KeptFiles(dir_).empty());
+
+    const fs::path nowhere = dir_ / "nowhere";
+    EXPECT_THROW(Prefs::OpenReadOnly(nowhere), PrefsError);
+    EXPECT_FALSE(fs::exists(nowhere));
 }
 
 // ---- other writers --------------------------------------------------------------

@@ -104,7 +104,13 @@ TEST_P(LoaderWithoutStart, ReturnsNegativeInfinityButBuildsTheTrack) {
     // The track still stands: the coin count and the fail plane are updated.
     EXPECT_EQ(s.scene.level->totalCoin, 0);
     EXPECT_FLOAT_EQ(s.scene.failPlane->transform().position().y, 10 - 35.0f);
-    for (const LogEntry& e : w.log.entries()) EXPECT_NE(e.level, LogLevel::Error) << e.message;
+    // No car can ever start on it, and the log says so once.
+    std::vector<std::string> errors;
+    for (const LogEntry& e : w.log.entries())
+        if (e.level == LogLevel::Error) errors.push_back(e.message);
+    EXPECT_EQ(errors, std::vector<std::string>{
+                          "Level map cannot be played : the map TestMap has no start line with a start point"});
+    EXPECT_EQ(s.scene.loader->loadError, "the map TestMap has no start line with a start point");
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, LoaderWithoutStart,
@@ -153,6 +159,49 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error while loading level : 'zero' in element <y> is not a number  Piece :"},
         BadMapCase{"NotXml", "broken.xml", "Error while loading level : the map is not valid XML (*"}),
     [](const testing::TestParamInfo<BadMapCase>& p) { return p.param.name; });
+
+// One piece of a map written out, with its position and rotation as the map text gives them.
+std::string PieceXml(const char* name, const char* x, const char* y, const char* z, const char* rx = "0",
+                     const char* rw = "1") {
+    return std::string("<ps><p><x>") + x + "</x><y>" + y + "</y><z>" + z + "</z></p><r><x>" + rx +
+           "</x><y>0</y><z>0</z><w>" + rw + "</w></r><n>" + name + "</n></ps>";
+}
+
+TEST(Loader, PiecesOutsideTheMapRangeAreSkippedAndNeverReachThePhysics) {
+    LevelWorld w;
+    LoaderScene s;
+    const std::string map = "<LevelData><Pieces>" + PieceXml("StartLine", "0", "2", "0") +
+                            PieceXml("Road", "1e30", "0", "0") + PieceXml("Road", "NaN", "0", "0") +
+                            PieceXml("Coin", "0", "-INF", "0") + PieceXml("Road", "0", "0", "100001") +
+                            PieceXml("Road", "0", "0", "10", "0", "1e30") + PieceXml("Road", "0", "0", "10", "nan") +
+                            PieceXml("Road", "0", "0", "20") + PieceXml("Road", "-100000", "0", "100000", "0.7072",
+                                                                          "0.7072") +
+                            "</Pieces></LevelData>";
+    Resources::SetTextOverride("Level/Range", map);
+    const Vector3 start = s.scene.loader->LoadLevelFromFile("Range");
+
+    EXPECT_EQ(start, Vector3(100, 12, -50));
+    ASSERT_EQ(s.root().childCount(), 3);
+    EXPECT_EQ(s.root().GetChild(2)->localPosition(), Vector3(-100000, 0, 100000));
+    EXPECT_EQ(s.scene.level->totalCoin, 0);
+    const std::vector<std::string> expected{
+        "Piece out of range : Road (piece 2: position.x is 1e+30, beyond ±100000)",
+        "Piece out of range : Road (piece 3: position.x is nan, beyond ±100000)",
+        "Piece out of range : Coin (piece 4: position.y is -inf, beyond ±100000)",
+        "Piece out of range : Road (piece 5: position.z is 100001, beyond ±100000)",
+        "Piece out of range : Road (piece 6: rotation.w is 1e+30, beyond ±1.01)",
+        "Piece out of range : Road (piece 7: rotation.x is nan, beyond ±1.01)",
+    };
+    std::vector<std::string> warnings;
+    for (const LogEntry& e : w.log.entries()) {
+        EXPECT_NE(e.level, LogLevel::Error) << e.message;
+        if (e.level == LogLevel::Warning) warnings.push_back(e.message);
+    }
+    EXPECT_EQ(warnings, expected);
+    // The physics runs on the pieces that were built (the sanitizers would stop a broken world).
+    w.world.Step(1.0f);
+    EXPECT_EQ(s.root().childCount(), 3);
+}
 
 TEST(Loader, WithoutSessionOrFailPlaneStillBuildsTheTrack) {
     LevelWorld w;

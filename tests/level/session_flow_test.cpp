@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "LevelWorld.h"
+#include "content/SaveNoticeCanvas.h"
+#include "ui/SaveNotice.h"
 
 using namespace engine;
 using level_test::LevelWorld;
@@ -291,6 +293,38 @@ TEST(LevelSession, TheFinishBooksTheResultBeforeTheCompletePopup) {
     EXPECT_TRUE(w.requests.popups.empty());
     w.world.Step(0.1f);
     EXPECT_EQ(w.requests.popups, std::vector<popup>{popup::Completed});
+}
+
+TEST(LevelSession, AFinishWhoseSaveIsRefusedGoesOnAndTheNextSaveStoresTheResult) {
+    LevelWorld w;
+    testing_support::TempDir saves;
+    Prefs::Open(saves.path());
+    content::BuildSaveNotice();
+    LevelController& level = ReadyLevel(w, [](PlayerModel& p) { p.currentGold = 1000; });
+    PlayerModel& player = *GameController::Instance->_player;
+    const std::string before = level_test::StoredRecordText();
+
+    // The store turns read-only under the running level (a full or read-only disk).
+    Prefs::OpenReadOnly(saves.path());
+    w.log.Clear();
+    EXPECT_NO_THROW(level.FinishLevel());
+    EXPECT_EQ(level.state(), LevelState::Finished);
+    EXPECT_EQ(player.currentGold, 1000 + 600);
+    EXPECT_EQ(level_test::StoredRecordText(), before);
+    ASSERT_EQ(w.log.entries().size(), 1u);
+    EXPECT_EQ(w.log.entries()[0].message.rfind("The player record could not be saved: ", 0), 0u);
+    ASSERT_TRUE(SaveNotice::Instance);
+    EXPECT_TRUE(SaveNotice::Instance->shown());
+    // The game goes on to its complete popup.
+    w.world.Step(2.1f);
+    EXPECT_EQ(w.requests.popups, std::vector<popup>{popup::Completed});
+
+    // The next save that gets through (the next level start) stores what was booked.
+    Prefs::Open(saves.path());
+    w.Play();
+    EXPECT_EQ(level_test::DecodeRecord(level_test::StoredRecordText()).currentGold, 1000 + 600);
+    Prefs::Close();
+    Prefs::OpenInMemory();
 }
 
 class DelayedInterstitials : public testing::TestWithParam<int> {};

@@ -169,7 +169,7 @@ struct BadStartCase {
     const char* map;  // the map text; null: the level has no map at all
     const char* error;  // the logged error ('*' at the end: its start), or null for none
     const char* warning;  // a logged warning, or null
-    bool carExpected;
+    bool carExpected;  // and so the level can start; otherwise it says why it cannot
 };
 
 class LevelStartWithBadMap : public testing::TestWithParam<BadStartCase> {};
@@ -210,9 +210,11 @@ TEST_P(LevelStartWithBadMap, LogsSpawnsNoCarAndLeavesTheRecordAlone) {
         EXPECT_EQ(warnings[0], c.warning);
     }
     EXPECT_EQ(static_cast<bool>(level.car), c.carExpected);
-    // The session goes on: the HUD appears and crashes are watched.
+    // The session goes on: the HUD appears and crashes are watched; a level without a car says
+    // that it cannot start, so that a run of it can end at once.
     EXPECT_TRUE(w.scene.hud->activeSelf());
-    EXPECT_EQ(level.state(), LevelState::Ready);
+    EXPECT_EQ(level.state(), c.carExpected ? LevelState::Ready : LevelState::Error);
+    EXPECT_EQ(level.startFailure().empty(), c.carExpected) << level.startFailure();
     // The only change to the stored record is the start's own boost spending.
     EXPECT_EQ(level_test::StoredRecordText(), ExpectedAfterStart(before));
 }
@@ -229,9 +231,31 @@ INSTANTIATE_TEST_SUITE_P(
                      "<LevelData><Pieces><ps><n>StartLine</n></ps><ps><p><x>1,5</x></p><n>Road</n></ps></Pieces>"
                      "</LevelData>",
                      "Error while loading level : '1,5' in element <x> is not a number  Piece :", nullptr, false},
-        BadStartCase{"NoStartLine", "<LevelData><Pieces><ps><n>Road</n></ps></Pieces></LevelData>", nullptr,
-                     nullptr, false},
+        BadStartCase{"NoStartLine", "<LevelData><Pieces><ps><n>Road</n></ps></Pieces></LevelData>",
+                     "Level map cannot be played : the map Level3 has no start line with a start point", nullptr,
+                     false},
+        BadStartCase{"NoPieces", "<LevelData><FinishTime>0</FinishTime><Pieces /></LevelData>",
+                     "Level map cannot be played : the map Level3 has no pieces", nullptr, false},
+        BadStartCase{"OnlyPiecesOutOfRange",
+                     "<LevelData><Pieces><ps><p><x>NaN</x></p><n>StartLine</n></ps></Pieces></LevelData>",
+                     "Level map cannot be played : the map Level3 has no start line with a start point",
+                     "Piece out of range : StartLine (piece 1: position.x is nan, beyond ±100000)", false},
         BadStartCase{"UnknownPiece",
                      "<LevelData><Pieces><ps><n>StartLine</n></ps><ps><n>Loop</n></ps></Pieces></LevelData>",
                      nullptr, "Piece not found : Loop", true}),
     [](const testing::TestParamInfo<BadStartCase>& p) { return p.param.name; });
+
+TEST(LevelStart, ACarWhoseTemplateIsMissingCannotStartAndSaysWhy) {
+    LevelWorld w;
+    w.UseMap(1, "flat.xml");
+    // Car 2 is in the catalog, but this world builds only the first car.
+    w.Boot([](PlayerModel& p) { p.currentCar = 2; });
+    LevelController& level = w.Play();
+    EXPECT_EQ(level.state(), LevelState::Loading);
+    w.world.Step(1.0f);
+
+    EXPECT_FALSE(level.car);
+    EXPECT_EQ(level.state(), LevelState::Error);
+    EXPECT_EQ(level.startFailure(), "the car template Car/The_Bison does not exist");
+    EXPECT_TRUE(w.log.Contains(LogLevel::Error, "Car not found : The_Bison"));
+}

@@ -65,3 +65,30 @@ TEST_F(Queries, OverlapSphereFindsWhatItTouches) {
               std::vector<std::string>{"Sensor"});
     EXPECT_EQ(names(Physics::OverlapSphere({9, 0.5f, 0}, 1.0f)), (std::vector<std::string>{"Floor", "Wall"}));
 }
+
+// Queries see a static collider where game code last put it, whether the collider's own object,
+// an ancestor or a new parent moved it, and however often the world was asked in between.
+TEST_F(Queries, StaticCollidersFollowMovesOfTheirAncestors) {
+    auto* grand = GameObject::Create("Grand");
+    auto* holder = GameObject::Create("Holder", &grand->transform());
+    auto& post = StaticBox("Post", {0, 0, 0}, {1, 1, 1});
+    post.transform().SetParent(&holder->transform());
+    post.transform().set_localPosition({0, 0, 20});
+    auto hitsPostAt = [](float x) {
+        RaycastHit hit;
+        return Physics::Raycast({x, 0.2f, 30}, {0, 0, -1}, hit, 100.0f) && hit.collider->gameObject().name() == "Post";
+    };
+    EXPECT_TRUE(hitsPostAt(0));
+    grand->transform().set_position({5, 0, 0});
+    EXPECT_FALSE(hitsPostAt(0));
+    EXPECT_TRUE(hitsPostAt(5));
+    holder->transform().set_localPosition({-10, 0, 0});
+    world.Frame();
+    EXPECT_TRUE(hitsPostAt(-5));
+    auto* other = GameObject::Create("Other");
+    other->transform().set_position({12, 0, 0});
+    post.transform().SetParent(&other->transform(), false);
+    EXPECT_TRUE(hitsPostAt(12));
+    grand->transform().set_position({0, 0, 0});  // no longer its ancestor
+    EXPECT_TRUE(hitsPostAt(12));
+}

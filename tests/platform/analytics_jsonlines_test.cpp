@@ -136,6 +136,41 @@ TEST_F(JsonLinesAnalyticsTest, AppendsToWhatEarlierRunsWrote) {
     EXPECT_EQ(json::parse(lines[1])["name"], "Second");
 }
 
+TEST_F(JsonLinesAnalyticsTest, AFileAtItsSizeLimitMovesAsideAndOnlyThePreviousOneIsKept) {
+    constexpr std::uintmax_t kLimit = 400;
+    JsonLinesAnalytics service(file, kLimit);
+    const fs::path previous = dir.path() / "analytics.jsonl.1";
+    constexpr int kEvents = 40;
+    for (int n = 0; n < kEvents; ++n) {
+        const std::vector<AnalyticsParameter> parameters = {AnalyticsParameter::Text("n", std::to_string(n))};
+        service.LogEvent("Event", parameters);
+        ASSERT_LE(fs::file_size(file), kLimit) << "after event " << n;
+        if (fs::exists(previous)) {
+            ASSERT_LE(fs::file_size(previous), kLimit) << "after event " << n;
+        }
+    }
+
+    // The two files together hold the newest events, whole and in order; nothing else is kept.
+    std::vector<std::string> lines = ReadLines(previous);
+    for (const std::string& line : ReadLines(file)) lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u);
+    const int first = kEvents - static_cast<int>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(json::parse(lines[i])["params"][0]["value"], std::to_string(first + static_cast<int>(i)));
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 2u);
+}
+
+TEST_F(JsonLinesAnalyticsTest, ALineLongerThanTheLimitStillGetsWritten) {
+    JsonLinesAnalytics service(file, 50);
+    service.LogEvent("First", {});
+    service.LogEvent("Second", {});
+    EXPECT_EQ(json::parse(ReadLines(file).at(0))["name"], "Second");
+    EXPECT_EQ(json::parse(ReadLines(dir.path() / "analytics.jsonl.1").at(0))["name"], "First");
+}
+
 TEST_F(JsonLinesAnalyticsTest, AnUnwritableFileThrowsAnAnalyticsErrorNamingIt) {
     const fs::path missing = dir.path() / "no-such-folder" / "analytics.jsonl";
     JsonLinesAnalytics service(missing);

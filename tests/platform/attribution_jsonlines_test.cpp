@@ -52,6 +52,15 @@ TEST_F(JsonLinesAttributionTest, OneLinePerEventWithTheValuesInTheOrderGiven) {
     EXPECT_EQ(nlohmann::json::parse(lines[1])["values"]["af_param_1"], "1");
 }
 
+TEST_F(JsonLinesAttributionTest, TheFileRotatesAtItsSizeLimit) {
+    const fs::path file = dir.path() / "attribution.jsonl";
+    JsonLinesAttribution service(file, 200);
+    for (int n = 0; n < 10; ++n) service.SendEvent("af_level_achieved", {{"af_level", std::to_string(n)}});
+    EXPECT_LE(fs::file_size(file), 200u);
+    EXPECT_LE(fs::file_size(dir.path() / "attribution.jsonl.1"), 200u);
+    EXPECT_EQ(nlohmann::json::parse(ReadLines(file).back())["values"]["af_level"], "9");
+}
+
 TEST_F(JsonLinesAttributionTest, AnUnwritableFileThrowsAnAttributionError) {
     JsonLinesAttribution service(dir.path() / "missing" / "attribution.jsonl");
     EXPECT_THROW(service.SendEvent("af_level_achieved", {}), AttributionError);

@@ -64,7 +64,11 @@ struct LookDefaults {
     float fogStart = engine::RenderSettings::fogStart;
     float fogEnd = engine::RenderSettings::fogEnd;
     float scale = engine::RenderSettings::resolutionScale;
+    int quality = engine::RenderSettings::qualityLevel;
     void Restore() const {
+        engine::RenderSettings::qualityLevel = quality;
+        engine::RenderSettings::scenery = false;
+        engine::RenderSettings::focus.reset();
         engine::RenderSettings::ambientLight = ambient;
         engine::RenderSettings::skyTop = top;
         engine::RenderSettings::skyHorizon = horizon;

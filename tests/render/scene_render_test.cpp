@@ -164,8 +164,10 @@ TEST_F(SceneRenderTest, SunlightBrightensTheFacesTurnedToIt) {
         brightest = std::max(brightest, c.r);
         darkest = std::min(darkest, c.r);
     }
-    EXPECT_GE(brightest, 250) << "the top takes the full sun";
-    EXPECT_NEAR(darkest, 41, 3) << "the front has only the ambient light";
+    // Lit in linear light: the full sun plus the sky's light rolls off just below white, and the
+    // ambient light alone (0.2, squared, times 0.8 for a side face) comes back as 0.18.
+    EXPECT_GE(brightest, 238) << "the top takes the full sun";
+    EXPECT_NEAR(darkest, 46, 3) << "the front has only the ambient light";
 }
 
 TEST_F(SceneRenderTest, TheSkyIsAGradientFromHorizonToTop) {

@@ -5,7 +5,8 @@
 //   kestrova-record show --save-dir DIR     the record stored in DIR's preferences, as JSON
 //   kestrova-record put  --save-dir DIR     JSON on stdin replaces the stored record
 //
-// Any failure prints one line on stderr; bad input exits with 2 and leaves the store as it was.
+// Any failure prints one line on stderr; bad input exits with 2 and leaves the store as it was; a
+// store that cannot be read or written exits with 1. `show` opens the store read-only.
 
 #include <filesystem>
 #include <iostream>
@@ -81,10 +82,20 @@ std::string EncodeOrFail(const PlayerModel& player) {
 
 void PrintJson(const PlayerModel& player) { std::cout << record::RecordToJson(player).dump(2) << "\n"; }
 
-void OpenStore(const std::filesystem::path& saveDir, bool mustExist) {
-    if (mustExist && !std::filesystem::exists(saveDir / "prefs.db")) {
+// Commands that only look open the store read-only: a damaged or foreign store is reported and
+// left exactly as it is, never moved aside or replaced by a fresh one.
+void OpenStoreToRead(const std::filesystem::path& saveDir) {
+    if (!std::filesystem::exists(saveDir / "prefs.db")) {
         throw Failure{kBadInput, "no preferences store in " + saveDir.string()};
     }
+    try {
+        engine::Prefs::OpenReadOnly(saveDir);
+    } catch (const engine::PrefsError& e) {
+        throw Failure{kStoreFailure, std::string("cannot read the preferences store: ") + e.what()};
+    }
+}
+
+void OpenStoreToWrite(const std::filesystem::path& saveDir) {
     try {
         engine::Prefs::Open(saveDir);
     } catch (const engine::PrefsError& e) {
@@ -128,7 +139,7 @@ int main(int argc, char** argv) {
         } else if (*encode) {
             std::cout << EncodeOrFail(RecordFromJsonText(ReadStdin())) << "\n";
         } else if (*show) {
-            OpenStore(saveDir, true);
+            OpenStoreToRead(saveDir);
             if (!engine::Prefs::HasKey(kKey)) throw Failure{kBadInput, "no stored record in " + saveDir.string()};
             const std::string stored = engine::Prefs::GetString(kKey);
             if (raw) {
@@ -146,7 +157,7 @@ int main(int argc, char** argv) {
             } else {
                 text = EncodeOrFail(RecordFromJsonText(input));
             }
-            OpenStore(saveDir, false);
+            OpenStoreToWrite(saveDir);
             engine::Prefs::SetString(kKey, text);
         }
     } catch (const Failure& f) {

@@ -65,7 +65,36 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
+namespace {
+
+bool IsSkippedSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::vector<std::uint8_t> DecodeCompact(std::string_view text);
+
+}  // namespace
+
 std::vector<std::uint8_t> Base64Decode(std::string_view text) {
+    // Records copied through mail, editors or the platform's own encoder with line breaks come with
+    // white space; the platform's decoder drops it wherever it stands, and so do we. The stored text
+    // has none, so it is decoded as it stands and only a text that fails is looked at again.
+    try {
+        return DecodeCompact(text);
+    } catch (const Base64Error&) {
+        bool spaced = false;
+        for (char c : text) spaced = spaced || IsSkippedSpace(c);
+        if (!spaced) throw;
+    }
+    std::string compact;
+    compact.reserve(text.size());
+    for (char c : text) {
+        if (!IsSkippedSpace(c)) compact += c;
+    }
+    return DecodeCompact(compact);
+}
+
+namespace {
+
+std::vector<std::uint8_t> DecodeCompact(std::string_view text) {
     if (text.size() % 4 != 0) {
         throw Base64Error("not Base64: length " + std::to_string(text.size()) + " is not a multiple of 4");
     }
@@ -104,5 +133,7 @@ std::vector<std::uint8_t> Base64Decode(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace
 
 }  // namespace record

@@ -10,8 +10,10 @@ template <class Fn>
 void ForEachGroup(const GameObject& go, Fn&& fn) {
     for (const Transform* t = &go.transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->gameObject().GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        // Read in place: buttons ask this of every ancestor every frame.
+        for (const auto& c : t->gameObject().components()) {
+            auto* g = detail::As<CanvasGroup>(c.get());
+            if (!g || g->isBeingRemoved() || !g->enabled()) continue;
             fn(*g);
             stop = stop || g->ignoreParentGroups;
         }

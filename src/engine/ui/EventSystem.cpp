@@ -189,7 +189,8 @@ void EventSystem::Process() {
 }
 
 void EventSystem::ProcessInput() {
-    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) canvas->ForceUpdateCanvas();
+    // No layout pass here: each hit test brings its element's chain up to date itself, and the
+    // canvases lay themselves out once a frame in LateUpdate.
 
     const std::vector<Touch> touches = Input::touches();
     const int mouse = PointerEventData::kMousePointerId;

@@ -38,16 +38,29 @@ Vector2 RectTransform::AnchorReference(const Rect& parent) const {
 }
 
 void RectTransform::RefreshSelf() {
-    Transform* parent = transform().parent();
     if (Canvas* canvas = RootCanvasOn(gameObject())) {
         canvas->PlaceOnScreen();
         laidOut_ = true;
         lastReference_ = {};
-        lastParent_ = parent;
+        lastParent_ = transform().parent();
         return;
     }
     RectTransform* pr = parentRect();
-    Vector2 reference = pr ? AnchorReference(pr->rect()) : Vector2{};
+    Rect parent = pr ? pr->rect() : Rect{};
+    RefreshUnder(pr ? &parent : nullptr);
+}
+
+Rect RectTransform::RectIn(const Rect* parent) const {
+    Vector2 size = sizeDelta;
+    if (parent)
+        size = {(anchorMax.x - anchorMin.x) * parent->width + sizeDelta.x,
+                (anchorMax.y - anchorMin.y) * parent->height + sizeDelta.y};
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+void RectTransform::RefreshUnder(const Rect* parentRect) {
+    Transform* parent = transform().parent();
+    Vector2 reference = parentRect ? AnchorReference(*parentRect) : Vector2{};
     Vector3 local = transform().localPosition();
     Vector2 shift;
     if (!laidOut_) {
@@ -60,7 +73,7 @@ void RectTransform::RefreshSelf() {
     if (shift.x != 0.0f || shift.y != 0.0f) transform().set_localPosition({local.x + shift.x, local.y + shift.y, local.z});
     laidOut_ = true;
     lastReference_ = reference;
-    lastParent_ = parent;
+    if (lastParent_.get() != parent) lastParent_ = parent;
 }
 
 void RectTransform::RefreshLayout() {
@@ -74,12 +87,34 @@ void RectTransform::RefreshLayout() {
 
 void RectTransform::RefreshLayoutTree() {
     RefreshLayout();
-    std::vector<Transform*> pending(transform().children().begin(), transform().children().end());
+    // One pass from the top: each element is laid out in its parent's rectangle, which was
+    // worked out just before, instead of asking for it up the whole chain again.
+    struct Pending {
+        Transform* transform;
+        bool parentHasRect;
+        Rect parentRect;
+    };
+    std::vector<Pending> pending;
+    Rect own = rect();
+    for (Transform* c : transform().children()) pending.push_back({c, true, own});
     while (!pending.empty()) {
-        Transform* t = pending.back();
+        Pending p = pending.back();
         pending.pop_back();
-        if (auto* r = t->gameObject().GetComponent<RectTransform>()) r->RefreshSelf();
-        pending.insert(pending.end(), t->children().begin(), t->children().end());
+        GameObject& go = p.transform->gameObject();
+        RectTransform* r = go.GetComponent<RectTransform>();
+        Rect childRect{};
+        if (r) {
+            if (RootCanvasOn(go)) {
+                // A root canvas further down (only when this tree is not under a canvas).
+                r->RefreshSelf();
+                childRect = r->rect();
+            } else {
+                const Rect* parent = p.parentHasRect ? &p.parentRect : nullptr;
+                r->RefreshUnder(parent);
+                childRect = r->RectIn(parent);
+            }
+        }
+        for (Transform* c : p.transform->children()) pending.push_back({c, r != nullptr, childRect});
     }
 }
 

@@ -61,6 +61,9 @@ private:
     RectTransform* parentRect() const;
     Vector2 AnchorReference(const Rect& parent) const;
     void RefreshSelf();
+    // Lays this element out in the given parent rectangle (none: no parent rectangle).
+    void RefreshUnder(const Rect* parentRect);
+    Rect RectIn(const Rect* parentRect) const;
 
     bool laidOut_ = false;
     Vector2 lastReference_;

@@ -1,0 +1,106 @@
+// What a garage frame costs: the splash hands over to the garage, the show car turns on the
+// turntable under the orbit camera with the menu and the banner over it, and each iteration
+// runs one game frame (1/60 s) and draws it at 1280x720, at each quality's resolution scale.
+// Runs on SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise; with Mesa's software
+// renderer, LP_NUM_THREADS sets its thread count.
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "content/Content.h"
+#include "core/GameController.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "engine/Rendering.h"
+#include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "garage/GarageController.h"
+#include "render/Renderer.h"
+#include "render/Window.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Gl {
+    std::unique_ptr<render::Window> window;
+    std::unique_ptr<render::Renderer> renderer;
+    std::string error;
+};
+
+Gl& Context() {
+    static Gl gl = [] {
+        Gl g;
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        render::WindowSettings s;
+        s.width = kWidth;
+        s.height = kHeight;
+        s.vsync = false;
+        g.window = render::Window::Open(s, g.error);
+        if (g.window) g.renderer = std::make_unique<render::Renderer>();
+        return g;
+    }();
+    return gl;
+}
+
+void BM_GarageFrame(benchmark::State& state) {
+    Gl& gl = Context();
+    if (!gl.renderer) {
+        state.SkipWithError(("no GL context: " + gl.error).c_str());
+        return;
+    }
+    Engine::Reset();
+    Prefs::OpenInMemory();
+    Input::screenWidth = kWidth;
+    Input::screenHeight = kHeight;
+    content::RegisterContent();
+    SceneManager::LoadSceneImmediate(content::FirstSceneName());
+    for (int i = 0; i < 3; ++i) Engine::Tick(kFrame);
+    GameController::Instance->_player->dailyReward = true;
+    SceneManager::LoadSceneImmediate("GarageScene");
+    // Past the opening zoom, the ads loaded and the banner up.
+    for (int i = 0; i < 300; ++i) Engine::Tick(kFrame);
+    GameController::Instance->SetQuality(static_cast<int>(state.range(0)));
+    // Parts left out, to see what the frame's time goes on: 1 the menu canvases, 2 the 3-D scene.
+    const int without = static_cast<int>(state.range(1));
+    if (without & 1)
+        for (Canvas* c : FindObjectsOfType<Canvas>()) c->gameObject().SetActive(false);
+    if (without & 2)
+        for (Camera* c : FindObjectsOfType<Camera>()) c->set_enabled(false);
+    gl.renderer->Render(kWidth, kHeight);
+    glFinish();
+    for (auto _ : state) {
+        Engine::Tick(kFrame);
+        gl.renderer->Render(kWidth, kHeight);
+        gl.window->Swap();
+        glFinish();
+    }
+    const render::FrameStats& s = gl.renderer->stats();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = s.drawCalls;
+    state.counters["meshes"] = s.meshInstances;
+    state.counters["ui"] = s.uiElements;
+    Engine::Reset();
+    Prefs::Close();
+    RenderSettings::resolutionScale = 1.0f;
+}
+BENCHMARK(BM_GarageFrame)
+    ->ArgNames({"quality", "without"})
+    ->Args({3, 0})
+    ->Args({2, 0})
+    ->Args({1, 0})
+    ->Args({3, 1})
+    ->Args({3, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

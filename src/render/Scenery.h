@@ -1,0 +1,43 @@
+#pragma once
+// The landscape around a level's track, made up from the track's layout and the level's
+// seed: terrain with hills that fall away to the pillars' feet near the track, and trees,
+// rocks or city blocks by the environment, never on or right beside the track. Only drawn,
+// never simulated: it lives in the renderer and a headless run never builds it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Rendering.h"
+
+namespace render {
+
+struct SceneryPiece {
+    std::shared_ptr<const engine::Mesh> mesh;
+    engine::Matrix4x4 model;
+    engine::Material material;
+    float maxDistance = 1e9f;
+    std::shared_ptr<const engine::Mesh> lod;  // the simpler mesh beyond lodDistance
+    float lodDistance = 1e9f;
+    bool castShadows = true;
+    bool ground = false;
+};
+
+struct SceneryRequest {
+    std::vector<engine::Bounds> track;  // world boxes of the track's pieces
+    uint32_t seed = 1;
+    std::string environment = "hills";  // "hills", "desert" or "city"
+    float density = 1.0f;                // share of the full plant and rock count
+};
+
+struct Scenery {
+    std::vector<SceneryPiece> pieces;
+    float groundLevel = 0;  // the terrain's height next to the lowest pillar
+    int props = 0;          // trees, rocks and buildings placed
+};
+
+Scenery BuildScenery(const SceneryRequest& request);
+
+}  // namespace render

@@ -1,0 +1,28 @@
+#include "ui/SaveNotice.h"
+
+using namespace engine;
+
+void SaveNotice::Awake() {
+    if (!Instance) {
+        Instance = this;
+    } else if (Instance.get() != this) {
+        // A scene that builds the notice was loaded again; the first one stays.
+        Destroy(&gameObject());
+        return;
+    }
+    DontDestroyOnLoad(&gameObject());
+}
+
+void SaveNotice::Show() {
+    if (!panel) return;
+    panel->SetActive(true);
+    StopAllSequences();
+    StartSequence(HideLater());
+}
+
+bool SaveNotice::shown() const { return panel && panel->activeSelf(); }
+
+Sequence SaveNotice::HideLater() {
+    co_await WaitRealtime(kShowSeconds);
+    if (panel) panel->SetActive(false);
+}

@@ -1,0 +1,242 @@
+// The look on a real GL context: the car's shadow at every quality, the landscape around a
+// track, static pieces that stay put while moving ones move, and the fade after a scene loads.
+
+#include <algorithm>
+
+#include "content/Cars.h"
+#include "engine/Object.h"
+#include "engine/Rendering.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "render/StaticWorld.h"
+#include "render_support.h"
+
+namespace render_test {
+namespace {
+
+using namespace engine;
+
+MeshRenderer* AddMesh(Transform* parent, std::shared_ptr<const Mesh> mesh, Vector3 position, Color color,
+                      Surface surface = Surface::Plain) {
+    GameObject* go = GameObject::Create("Mesh", parent);
+    go->transform().set_position(position);
+    Material m;
+    m.color = color;
+    m.surface = surface;
+    return go->AddComponent<MeshRenderer>(std::move(mesh), m);
+}
+
+Camera* AddCamera(Vector3 position, Quaternion rotation) {
+    GameObject* go = GameObject::Create("Camera");
+    go->set_tag("MainCamera");
+    go->transform().set_position(position);
+    go->transform().set_rotation(rotation);
+    auto* cam = go->AddComponent<Camera>();
+    cam->backgroundColor = Color::black();
+    return cam;
+}
+
+// A moving part: its own behaviour keeps it out of the static grid.
+class Spinner final : public Component {};
+
+int Brightness(Rgb c) { return c.r + c.g + c.b; }
+
+class LookTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        RenderSettings::fog = false;
+        RenderSettings::skyTop.a = 0.0f;
+        RenderSettings::ambientLight = Color(0.35f, 0.35f, 0.35f);
+    }
+    // A grey road of the track, marked static as the level loader marks its root.
+    Transform* Track() {
+        GameObject* root = GameObject::Create("LevelRoot");
+        root->isStatic = true;
+        return &root->transform();
+    }
+    void Sun(Vector3 euler) {
+        GameObject* sun = GameObject::Create("Sun");
+        sun->transform().set_eulerAngles(euler);
+        sun->AddComponent<Light>()->color = Color::white();
+    }
+    Rgb At(const render::Pixels& frame, const Camera& cam, Vector3 world) {
+        Vector3 s = cam.WorldToScreenPoint(world);
+        int x = std::clamp(static_cast<int>(s.x), 0, kWidth - 1);
+        int y = std::clamp(kHeight - 1 - static_cast<int>(s.y), 0, kHeight - 1);
+        return PixelAt(frame, x, y);
+    }
+};
+
+class ShadowTest : public LookTest, public ::testing::WithParamInterface<int> {};
+
+// A car 8 m above the road, the sun straight above: the road under the car is darker than
+// the road beside it, by a shadow map at HIGH and a blob at LOW and MEDIUM.
+TEST_P(ShadowTest, TheRoadUnderAFlyingCarIsDarkerThanTheLitRoad) {
+    RenderSettings::qualityLevel = GetParam();
+    Sun({90, 0, 0});
+    Transform* track = Track();
+    AddMesh(track, Mesh::Box({12, 1, 40}), {0, -0.5f, 0}, Color(0.6f, 0.6f, 0.62f), Surface::Asphalt);
+    GameObject* car = GameObject::Create("Car");
+    car->transform().set_position({0, 8, 0});
+    car->AddComponent<MeshRenderer>(Mesh::Box({2, 1.2f, 4}), Material{Color::red()});
+    RenderSettings::focus = &car->transform();
+    Camera* cam = AddCamera({-22, 7, 0}, Quaternion::Euler(12, 90, 0));
+
+    render::Pixels frame = Draw();
+    Save(frame, "shadow-quality-" + std::to_string(GetParam()));
+    Rgb under = At(frame, *cam, {0, 0, 0});
+    Rgb lit = At(frame, *cam, {0, 0, 9});
+    EXPECT_LT(Brightness(under), Brightness(lit) * 4 / 5) << "under " << under.r << " lit " << lit.r;
+    EXPECT_GT(Brightness(lit), 150) << "the road beside the shadow takes the sun";
+    if (GetParam() == 3) {
+        EXPECT_GT(renderer().stats().shadowCasters, 0) << "HIGH draws a shadow map";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, ShadowTest, ::testing::Values(1, 2, 3));
+
+// Looking along a track into the distance: with the landscape on, hills, trees or buildings
+// stand above the horizon where without it there is only sky.
+TEST_F(LookTest, TheLandscapeRisesAboveTheHorizonAroundTheTrack) {
+    RenderSettings::skyTop = Color(0.2f, 0.4f, 0.9f, 1.0f);
+    RenderSettings::skyHorizon = Color(0.7f, 0.8f, 0.95f);
+    RenderSettings::fog = true;
+    RenderSettings::fogColor = RenderSettings::skyHorizon;
+    RenderSettings::fogStart = 200.0f;
+    RenderSettings::fogEnd = 900.0f;
+    Sun({50, -30, 0});
+    Transform* track = Track();
+    for (int i = 0; i < 30; ++i) AddMesh(track, Mesh::Box({12, 1, 10}), {0, 20, static_cast<float>(i) * 10.0f}, Color(0.4f, 0.4f, 0.45f));
+    Camera* cam = AddCamera({0, 23, -10}, Quaternion::Euler(-4, 25, 0));
+    cam->farClipPlane = 1500.0f;
+    // Sky is blue over red; the landscape is green, brown or grey.
+    auto notSky = [](Rgb c) { return c.b < c.r + 25; };
+    const int horizonRow = kHeight / 2 + 10;
+
+    render::Pixels bare = Draw();
+    int bareCount = CountPixels(bare, 0, 0, kWidth, horizonRow, notSky);
+
+    for (const char* environment : {"hills", "city", "desert"}) {
+        RenderSettings::scenery = true;
+        RenderSettings::scenerySeed = 42;
+        RenderSettings::sceneryEnvironment = environment;
+        RenderSettings::qualityLevel = 3;
+        render::Pixels frame = Draw();
+        Save(frame, std::string("landscape-") + environment);
+        int count = CountPixels(frame, 0, 0, kWidth, horizonRow, notSky);
+        EXPECT_EQ(bareCount, 0) << "without the landscape the view above the horizon is sky";
+        EXPECT_GT(count, kWidth * horizonRow / 120) << environment << ": the landscape shows above the horizon";
+        EXPECT_GT(renderer().scene().sceneryProps(), 50) << environment;
+    }
+}
+
+// Track pieces are drawn from the grid built when they appeared; a part with a behaviour of
+// its own stays outside it and is drawn where it is now.
+TEST_F(LookTest, StaticPiecesStayInTheGridAndMovingOnesMove) {
+    Sun({60, 0, 0});
+    Transform* track = Track();
+    AddMesh(track, Mesh::Box({40, 1, 40}), {0, -0.5f, 0}, Color(0.2f, 0.2f, 0.8f));
+    MeshRenderer* mover = AddMesh(track, Mesh::Box({3, 3, 3}), {-8, 1.5f, 0}, Color(1, 1, 0));
+    mover->gameObject().AddComponent<Spinner>();
+    Camera* cam = AddCamera({0, 30, -0.01f}, Quaternion::Euler(90, 0, 0));
+    cam->fieldOfView = 60;
+
+    render::Pixels before = Draw();
+    EXPECT_EQ(renderer().stats().staticItems, 1) << "only the deck is static";
+    Rgb left = At(before, *cam, {-8, 3, 0});
+    EXPECT_GT(left.g, left.b) << "the yellow box is at the left";
+
+    mover->transform().set_position({8, 1.5f, 0});
+    render::Pixels after = Draw();
+    Rgb leftNow = At(after, *cam, {-8, 0, 0}), rightNow = At(after, *cam, {8, 3, 0});
+    EXPECT_GT(leftNow.b, leftNow.g) << "the deck shows where the box was";
+    EXPECT_GT(rightNow.g, rightNow.b) << "the box is drawn where it went";
+}
+
+// Three cars of the catalog built for a turntable, side by side, seen from behind and above as
+// the chase camera sees them: each shows its own paint, and the tyres show beside the body.
+TEST_F(LookTest, CatalogCarsLookDifferentAndShowTheirWheelsFromBehind) {
+    Sun({45, -30, 0});
+    RenderSettings::ambientLight = Color(0.5f, 0.52f, 0.58f);
+    const char* cars[] = {"The_Comet", "Rampage_Trigger", "Truck GT"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* root = GameObject::Create(cars[i]);
+        root->transform().set_position({(static_cast<float>(i) - 1.0f) * 3.4f, 0, 0});
+        ASSERT_TRUE(content::BuildCarLook(*root, cars[i])) << cars[i];
+    }
+    EXPECT_FALSE(content::BuildCarLook(*GameObject::Create("Nobody"), "No_Such_Car"));
+    Camera* cam = AddCamera({0, 3.2f, -9.5f}, Quaternion::Euler(12, 0, 0));
+    render::Pixels frame = Draw();
+    Save(frame, "three-cars");
+    // The middle of each car's back: red, lime and blue paint.
+    Rgb comet = At(frame, *cam, {-3.4f, 0.9f, -1.9f});
+    Rgb buggy = At(frame, *cam, {0.0f, 0.8f, -1.7f});
+    Rgb truck = At(frame, *cam, {3.4f, 1.9f, -2.4f});
+    EXPECT_GT(comet.r, comet.g + 60) << "The Comet is red";
+    EXPECT_GT(buggy.g, buggy.b + 60) << "Rampage Trigger is lime";
+    EXPECT_GT(truck.b, truck.r) << "Truck GT's box and stripes";
+    // Beside the body, at axle height, the dark tyre of the rear wheel.
+    auto tuning = content::CarTuning("The_Comet");
+    ASSERT_TRUE(tuning);
+    Vector3 wheel = tuning->wheels[0].position;
+    for (const auto& w : tuning->wheels)
+        if (w.position.x < 0 && w.position.z < 0) wheel = w.position;
+    Vector3 tyreAt = Vector3(-3.4f, 0, 0) + wheel +
+                     Vector3(-0.1f, -tuning->suspensionDistance * 0.5f - tuning->wheelRadius * 0.8f, 0);
+    Rgb tyre = At(frame, *cam, tyreAt);
+    EXPECT_LT(Brightness(tyre), 150) << "the rear tyre shows from behind";
+}
+
+TEST(StaticWorldTest, AQueryCopiesOnlyTheCellsInView) {
+    render::StaticWorld world;
+    auto box = Mesh::Box({2, 2, 2});
+    uint32_t slot = world.MeshSlot(box);
+    for (int i = 0; i < 100; ++i) {
+        render::StaticItem item;
+        item.mesh = slot;
+        item.centre = {static_cast<float>(i % 10) * 100.0f, 0, static_cast<float>(i / 10) * 100.0f};
+        item.radius = 2;
+        world.Add(item);
+    }
+    // Looking along +Z from the first column: only that column is in view.
+    Matrix4x4 vp = Matrix4x4::Perspective(10, 1, 0.5f, 2000) * Matrix4x4::View({0, 0, -50}, Quaternion::identity());
+    render::StaticBuckets buckets;
+    world.Collect(render::Frustum::Of(vp), {0, 0, -50}, 1.0f, buckets);
+    EXPECT_EQ(buckets.drawn, 10);
+    ASSERT_EQ(buckets.order.size(), 1u);
+    // Near to far.
+    const auto& list = buckets.perMesh[buckets.order[0]];
+    ASSERT_EQ(list.size(), 10u);
+}
+
+// After a scene loads nothing of it shows until the car is placed, then it fades in.
+TEST_F(LookTest, ASceneLoadsBehindBlackAndFadesInOnceTheCarIsPlaced) {
+    Sun({50, 0, 0});
+    AddCamera({0, 3, -10}, Quaternion::identity());
+    AddMesh(nullptr, Mesh::Box({6, 6, 1}), {0, 3, 0}, Color::white());
+    renderer().SetTransitions(true);
+    SceneManager::sceneLoaded.Invoke(SceneManager::GetActiveScene());
+
+    Time::unscaledDeltaTime = 1.0f / 60.0f;
+    for (int i = 0; i < 5; ++i) {
+        render::Pixels frame = Draw();
+        EXPECT_EQ(CountPixels(frame, 0, 0, kWidth, kHeight, [](Rgb c) { return c.r + c.g + c.b > 0; }), 0)
+            << "frame " << i << " before the car is placed";
+    }
+    GameObject* car = GameObject::Create("Car");
+    RenderSettings::focus = &car->transform();
+    float fadeBefore = 1.0f;
+    for (int i = 0; i < 40; ++i) {
+        render::Pixels frame = Draw();
+        if (i == 10) Save(frame, "fade-in");
+        EXPECT_LE(renderer().fade(), fadeBefore);
+        fadeBefore = renderer().fade();
+    }
+    EXPECT_EQ(renderer().fade(), 0.0f);
+    EXPECT_GT(Brightness(PixelAt(Draw(), kWidth / 2, kHeight / 2)), 300);
+    renderer().SetTransitions(false);
+}
+
+}  // namespace
+}  // namespace render_test
