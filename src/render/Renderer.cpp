@@ -212,8 +212,10 @@ void Renderer::Render(int width, int height) {
         glBindVertexArray(0);
         ++stats_.drawCalls;
     }
-    ui_.Render(width, height, stats_);
+    // The fade covers the world only: an unfinished scene is never seen, while what stands on the
+    // canvases (a loading popup, an ad shown while the level is still being placed) stays readable.
     DrawFade(width, height);
+    ui_.Render(width, height, stats_);
 }
 
 Pixels Renderer::ReadScreen(int width, int height) {
