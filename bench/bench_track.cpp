@@ -53,7 +53,8 @@ std::string MapOf(int count, Layout layout) {
         if (layout == kGrid)
             piece.position = Vector3(static_cast<float>(i % side) * 12.0f, 0, static_cast<float>(i / side) * 22.0f);
         else
-            piece.position = Vector3(0, 0, static_cast<float>(i) * 20.0f);
+            // Centred on the origin, so the longest line stays inside the loader's coordinate range.
+            piece.position = Vector3(0, 0, static_cast<float>(i - count / 2) * 20.0f);
         piece.rotation = Quaternion::identity();
         data.Pieces.push_back(piece);
     }
