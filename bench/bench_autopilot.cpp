@@ -1,33 +1,42 @@
-// A whole headless level: level 1 driven by the autopilot from the boot to the booked finish,
-// reported as a multiple of real time.
+// Whole headless levels driven by the autopilot from the boot to the finish, reported as a
+// multiple of real time: level 1 as it ships, and the hazard field (a long straight lined with
+// 200 hazards and props) played as level 1's map.
+// The hazard field in the window: `kestrova --level 1 --map HazardField --autopilot --benchmark`.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "content/Autopilot.h"
 #include "content/Content.h"
+#include "content/Showcase.h"
 #include "core/GameController.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "level/LevelController.h"
+#include "level/LevelData.h"
 
 using namespace engine;
 
 namespace {
 
-// Plays level 1 once; returns the game time it took, 0 when it did not finish.
-double PlayLevelOne() {
+// Plays level 1 once, on its own map or on `map`; returns the game time it took, 0 when it did
+// not finish.
+double PlayLevelOne(const std::optional<std::string>& map) {
     Engine::Reset();
     Prefs::OpenInMemory();
     Random::InitState(1);
     content::RegisterContent();
+    if (map) Resources::SetTextOverride("Level/Level3", *map);
     content::Autopilot pilot;
     Engine::inputHook = [&] {
         if (pilot.attached()) pilot.WriteInput(InputWriter::State());
@@ -48,25 +57,34 @@ double PlayLevelOne() {
     return 0;
 }
 
-void BM_AutopilotLevelOne(benchmark::State& state) {
+void RunLevels(benchmark::State& state, const std::optional<std::string>& map, const char* failure) {
     auto saves = std::filesystem::temp_directory_path() / "kestrova-bench-autopilot";
     std::filesystem::create_directories(saves);
     Paths::SetSaveDir(saves);
     double game = 0, wall = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        double t = PlayLevelOne();
+        double t = PlayLevelOne(map);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (t <= 0) state.SkipWithError("the autopilot did not finish level 1");
+        if (t <= 0) state.SkipWithError(failure);
         game += t;
     }
     state.counters["game_seconds"] = game / static_cast<double>(state.iterations());
     state.counters["x_realtime"] = wall > 0 ? game / wall : 0;
     Engine::Reset();
+    Resources::ClearOverrides();
     Prefs::Close();
     std::filesystem::remove_all(saves);
 }
+
+void BM_AutopilotLevelOne(benchmark::State& state) { RunLevels(state, std::nullopt, "the autopilot did not finish level 1"); }
 BENCHMARK(BM_AutopilotLevelOne)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AutopilotHazardField(benchmark::State& state) {
+    RunLevels(state, WriteLevelData(content::HazardFieldLayout(content::kHazardFieldCount)),
+              "the autopilot did not finish the hazard field");
+}
+BENCHMARK(BM_AutopilotHazardField)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
