@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <typeinfo>
 
 #include "engine/Object.h"
@@ -403,6 +405,26 @@ void SetInstanceAttributes(size_t firstInstance) {
     }
 }
 
+bool FocusPlaced() {
+    engine::Transform* focus = engine::RenderSettings::focus.get();
+    return focus && focus->gameObject().activeInHierarchy();
+}
+
+// A shader with some of its int uniforms made constants: a software renderer runs every branch
+// of a shader for every pixel, while a branch on a constant is dropped when the shader is built.
+std::string Specialised(const char* source, std::initializer_list<std::pair<const char*, int>> constants) {
+    std::string s = source;
+    std::string defines;
+    for (const auto& [name, value] : constants) {
+        std::string declaration = std::string("uniform int ") + name + ";";
+        if (size_t at = s.find(declaration); at != std::string::npos) s.erase(at, declaration.size());
+        defines += std::string("#define ") + name + " " + std::to_string(value) + "\n";
+    }
+    size_t line = s.find('\n');
+    s.insert(line == std::string::npos ? s.size() : line + 1, defines);
+    return s;
+}
+
 }  // namespace
 
 QualitySettings QualitySettings::For(int level) {
@@ -433,11 +455,22 @@ QualitySettings QualitySettings::For(int level) {
 }
 
 SceneRenderer::SceneRenderer()
-    : fullProgram_("mesh", kMeshVertex, kMeshFragment),
-      simpleProgram_("simple mesh", kSimpleVertex, kSimpleFragment),
-      depthProgram_("depth", kDepthVertex, kDepthFragment),
-      skyProgram_("sky", kSkyVertex, kSkyFragment),
+    : depthProgram_("depth", kDepthVertex, kDepthFragment),
       particleProgram_("particles", kParticleVertex, kParticleFragment) {
+    for (int mode = 0; mode < 3; ++mode) {
+        for (int taps : {1, 4}) {
+            std::string fragment = Specialised(kMeshFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
+            fullPrograms_[static_cast<size_t>(mode * 2 + (taps > 1 ? 1 : 0))] =
+                GlProgram("mesh " + std::to_string(mode) + " " + std::to_string(taps), kMeshVertex, fragment.c_str());
+        }
+        std::string fragment = Specialised(kSimpleFragment, {{"uShadowMode", mode}});
+        simplePrograms_[static_cast<size_t>(mode)] =
+            GlProgram("simple mesh " + std::to_string(mode), kSimpleVertex, fragment.c_str());
+    }
+    for (int detail = 0; detail < 2; ++detail) {
+        std::string fragment = Specialised(kSkyFragment, {{"uDetail", detail}});
+        skyPrograms_[static_cast<size_t>(detail)] = GlProgram("sky " + std::to_string(detail), kSkyVertex, fragment.c_str());
+    }
     instanceBuffer_ = MakeBuffer();
     skyVertexArray_ = MakeVertexArray();
     skyVertices_ = MakeBuffer();
@@ -492,7 +525,10 @@ SceneRenderer::SceneRenderer()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    for (const GlProgram* program : {&fullProgram_, &simpleProgram_}) {
+    std::vector<const GlProgram*> meshPrograms;
+    for (const GlProgram& p : fullPrograms_) meshPrograms.push_back(&p);
+    for (const GlProgram& p : simplePrograms_) meshPrograms.push_back(&p);
+    for (const GlProgram* program : meshPrograms) {
         program->Use();
         program->Set("uSurfaces", static_cast<int>(kSurfaceUnit));
         program->Set("uShadowMap", static_cast<int>(kShadowUnit));
@@ -502,8 +538,10 @@ SceneRenderer::SceneRenderer()
             glUniform2f(program->Uniform(name.c_str()), m.tile, m.offset);
         }
     }
-    skyProgram_.Use();
-    skyProgram_.Set("uClouds", static_cast<int>(kCloudUnit));
+    for (const GlProgram& sky : skyPrograms_) {
+        sky.Use();
+        sky.Set("uClouds", static_cast<int>(kCloudUnit));
+    }
     glUseProgram(0);
 }
 
@@ -639,7 +677,6 @@ void SceneRenderer::UpdateMotion() {
 
 void SceneRenderer::Render(int width, int height, FrameStats& stats) {
     const QualitySettings q = QualitySettings::For(engine::RenderSettings::qualityLevel);
-    mesh_ = q.shadowMapSize > 0 ? &fullProgram_ : &simpleProgram_;
     if (filteringFor_ != engine::RenderSettings::qualityLevel) {
         surfaces_.SetFiltering(q.trilinear, q.anisotropy);
         filteringFor_ = engine::RenderSettings::qualityLevel;
@@ -780,7 +817,7 @@ void SceneRenderer::SetLighting(const CameraView& view, const QualitySettings& q
         float texel = q.shadowExtent / static_cast<float>(std::max(shadowSize_, 1));
         mesh_->Set("uShadowTexel", 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
         mesh_->Set("uShadowOffset", texel * 1.5f);
-    } else if (focus && focus->gameObject().activeInHierarchy()) {
+    } else if (FocusPlaced()) {
         mode = 1;
         Vector3 p = focus->position();
         mesh_->Set("uBlob", engine::Color{p.x, p.y, p.z, 2.6f});
@@ -920,6 +957,9 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0 + kSurfaceUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.id());
+    int mode = shadow ? 2 : (FocusPlaced() ? 1 : 0);
+    mesh_ = q.shadowMapSize > 0 ? &fullPrograms_[static_cast<size_t>(mode * 2 + (q.shadowTaps > 1 ? 1 : 0))]
+                                : &simplePrograms_[static_cast<size_t>(mode)];
     mesh_->Use();
     SetLighting(view, q, shadow);
     for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
@@ -962,6 +1002,9 @@ void SceneRenderer::DrawSky(const CameraView& view) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
+    engine::Light* light = light_.get();
+    bool detail = engine::RenderSettings::scenery && light && light->isActiveAndEnabled();
+    const GlProgram& skyProgram_ = skyPrograms_[detail ? 1 : 0];
     skyProgram_.Use();
     skyProgram_.Set("uForward", view.forward);
     skyProgram_.Set("uRight", view.right);
@@ -972,9 +1015,6 @@ void SceneRenderer::DrawSky(const CameraView& view) {
     // Below the horizon the haze darkens a little, so a view down past the track is not
     // mistaken for sky.
     skyProgram_.Set("uBelow", Vector3{horizon.r * 0.8f, horizon.g * 0.82f, horizon.b * 0.85f});
-    engine::Light* light = light_.get();
-    bool detail = engine::RenderSettings::scenery && light && light->isActiveAndEnabled();
-    skyProgram_.Set("uDetail", detail ? 1 : 0);
     if (detail) {
         skyProgram_.Set("uSun", -light->transform().forward().normalized());
         skyProgram_.Set("uSunColor", Vector3{light->color.r, light->color.g, light->color.b * 0.9f});

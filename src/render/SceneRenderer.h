@@ -8,6 +8,7 @@
 // What never moves (plain track pieces, the landscape) is sorted once per level into a grid
 // (StaticWorld); the rest is gathered each frame from the live list of enabled renderers.
 
+#include <array>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -89,11 +90,12 @@ private:
     void SetLighting(const CameraView& view, const QualitySettings& q, bool shadowReady);
     void AppendBuckets(const StaticBuckets& buckets, std::vector<DrawRange>& ranges);
 
-    GlProgram fullProgram_;    // HIGH: everything per pixel, with the shadow map
-    GlProgram simpleProgram_;  // LOW and MEDIUM
-    const GlProgram* mesh_ = &fullProgram_;
+    // Built per shadow kind (none, blob, map) and, at HIGH, per number of shadow taps (1, 4).
+    std::array<GlProgram, 6> fullPrograms_;    // HIGH: everything per pixel, with the shadow map
+    std::array<GlProgram, 3> simplePrograms_;  // LOW and MEDIUM
+    const GlProgram* mesh_ = &fullPrograms_[0];
     GlProgram depthProgram_;
-    GlProgram skyProgram_;
+    std::array<GlProgram, 2> skyPrograms_;  // without and with the sun and clouds
     GlProgram particleProgram_;
     MeshCache meshes_;
     MeshCanon canon_;

@@ -44,7 +44,10 @@ void main() {
 }
 )";
 
-const char* kUiFragment = R"(#version 330 core
+// One body, built once per kind of element (MODE) and kind of fill (FILL: 0 none, 1 along a
+// side, 2 radial). A software renderer runs every branch of a shader for every pixel, so an
+// element pays only for its own kind.
+const char* kUiFragment = R"(
 in vec2 vUv;
 flat in vec2 vSize;
 in vec4 vColor;
@@ -59,37 +62,51 @@ float RoundedBox(vec2 p, vec2 halfSize, float r) {
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-    int mode = int(vShape.x + 0.5);
+#if FILL != 0
     int method = int(vShape.z + 0.5);
     float amount = vShape.w;
     int origin = int(vFill.x + 0.5);
+#endif
+#if FILL == 1
     if (method == 1) {
         if (origin == 0 ? vUv.x > amount : vUv.x < 1.0 - amount) discard;
-    } else if (method == 2) {
+    } else {
         if (origin == 0 ? vUv.y > amount : vUv.y < 1.0 - amount) discard;
-    } else if (method == 3 && amount < 1.0) {
+    }
+#elif FILL == 2
+    if (amount < 1.0) {
         vec2 d = (vUv - 0.5) * vSize;
         float angle = atan(d.y, d.x);
         float start = origin == 0 ? -0.5 * PI : origin == 1 ? 0.0 : origin == 2 ? 0.5 * PI : PI;
         float turned = vFill.y > 0.5 ? start - angle : angle - start;
         if (fract(turned / (2.0 * PI)) > amount) discard;
     }
-    float coverage = 1.0;
+#endif
+#if MODE == 0
     vec2 p = (vUv - 0.5) * vSize;
-    if (mode == 0) {
-        float r = min(vShape.y, 0.5 * min(vSize.x, vSize.y));
-        coverage = clamp(0.5 - RoundedBox(p, 0.5 * vSize, r), 0.0, 1.0);
-    } else if (mode == 1) {
-        float k = length(p / max(0.5 * vSize, vec2(1e-3)));
-        coverage = clamp(0.5 - (k - 1.0) * 0.5 * min(vSize.x, vSize.y), 0.0, 1.0);
-    } else if (mode == 2) {
-        coverage = texture(uTexture, mix(vTexture.xy, vTexture.zw, vUv)).r;
-    } else {
-        coverage = texture(uTexture, mix(vTexture.xy, vTexture.zw, vUv)).a;
-    }
+    float r = min(vShape.y, 0.5 * min(vSize.x, vSize.y));
+    float coverage = clamp(0.5 - RoundedBox(p, 0.5 * vSize, r), 0.0, 1.0);
+#elif MODE == 1
+    vec2 p = (vUv - 0.5) * vSize;
+    float k = length(p / max(0.5 * vSize, vec2(1e-3)));
+    float coverage = clamp(0.5 - (k - 1.0) * 0.5 * min(vSize.x, vSize.y), 0.0, 1.0);
+#elif MODE == 2
+    float coverage = texture(uTexture, mix(vTexture.xy, vTexture.zw, vUv)).r;
+#else
+    float coverage = texture(uTexture, mix(vTexture.xy, vTexture.zw, vUv)).a;
+#endif
     oColor = vec4(vColor.rgb, vColor.a * coverage);
 }
 )";
+
+// The shader of an element kind and fill kind, as numbered by UiRenderer::programs_.
+std::string UiFragmentSource(int mode, int fill) {
+    return "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define FILL " + std::to_string(fill) + "\n" +
+           kUiFragment;
+}
+
+int FillKind(float method) { return method == 0 ? 0 : method == 3 ? 2 : 1; }
+
 
 constexpr float kModeShape = 0, kModeEllipse = 1, kModeIcon = 2, kModeText = 3;
 // Fill methods as the shader numbers them (0 = no fill).
@@ -147,7 +164,11 @@ std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& src, int w, int h) {
 
 }  // namespace
 
-UiRenderer::UiRenderer() : program_("ui", kUiVertex, kUiFragment), texts_(fonts_) {
+UiRenderer::UiRenderer() : texts_(fonts_) {
+    for (int mode = 0; mode < kUiModes; ++mode)
+        for (int fill = 0; fill < kUiFills; ++fill)
+            programs_[static_cast<size_t>(mode * kUiFills + fill)] =
+                GlProgram(fmt::format("ui {} {}", mode, fill), kUiVertex, UiFragmentSource(mode, fill).c_str());
     vertexArray_ = MakeVertexArray();
     vertexBuffer_ = MakeBuffer();
     glBindVertexArray(vertexArray_.get());
@@ -248,7 +269,9 @@ void UiRenderer::DrawTree(engine::GameObject& go, engine::Canvas& canvas, bool i
 void UiRenderer::AddQuad(const Vector2 corners[4], Vector2 sizePx, const engine::Color& color, float mode, float radius,
                          float fillMethod, float fillAmount, float fillOrigin, bool clockwise, const UvRect& uv,
                          GLuint texture) {
-    if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({texture, vertices_.size(), 0});
+    int program = static_cast<int>(mode + 0.5f) * kUiFills + FillKind(fillMethod);
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().program != program)
+        batches_.push_back({texture, program, vertices_.size(), 0});
     auto vertex = [&](int corner, float u, float v) {
         Vertex out{corners[corner].x, corners[corner].y, u, v, sizePx.x, sizePx.y, color.r, color.g, color.b, color.a,
                    mode, radius, fillMethod, fillAmount, fillOrigin, clockwise ? 1.0f : 0.0f, 0, 0,
@@ -372,9 +395,11 @@ void UiRenderer::Flush(int width, int height, FrameStats& stats) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.Use();
-    program_.Set("uScreen", Vector2{static_cast<float>(width), static_cast<float>(height)});
-    program_.Set("uTexture", 0);
+    for (const GlProgram& program : programs_) {
+        program.Use();
+        program.Set("uScreen", Vector2{static_cast<float>(width), static_cast<float>(height)});
+        program.Set("uTexture", 0);
+    }
     glActiveTexture(GL_TEXTURE0);
 
     size_t bytes = vertices_.size() * sizeof(Vertex);
@@ -384,6 +409,7 @@ void UiRenderer::Flush(int width, int height, FrameStats& stats) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
     for (const Batch& b : batches_) {
+        programs_[static_cast<size_t>(b.program)].Use();
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++stats.drawCalls;

@@ -5,6 +5,7 @@
 // lines from the text cache. Everything is drawn in screen pixels at full window resolution,
 // whatever the 3-D resolution scale, so labels stay sharp on the low quality level.
 
+#include <array>
 #include <vector>
 
 #include "render/Gl.h"
@@ -42,6 +43,7 @@ private:
     };
     struct Batch {
         GLuint texture;
+        int program;
         size_t first, count;
     };
 
@@ -55,7 +57,9 @@ private:
     // The icon atlas is drawn the first time a sprite is asked for.
     void EnsureIcons();
 
-    GlProgram program_;
+    // Shape, ellipse, icon and text, each with no fill, a fill along a side, or a radial fill.
+    static constexpr int kUiModes = 4, kUiFills = 3;
+    std::array<GlProgram, kUiModes * kUiFills> programs_;
     GlVertexArray vertexArray_;
     GlBuffer vertexBuffer_;
     size_t capacity_ = 0;
