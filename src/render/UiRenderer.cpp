@@ -236,9 +236,8 @@ void UiRenderer::Render(int width, int height, FrameStats& stats) {
     };
     std::vector<Entry> entries;
     for (engine::Canvas* c : engine::Canvas::RootCanvasesInDrawOrder()) entries.push_back({c->sortingOrder, entries.size(), c, true});
-    for (engine::Canvas* c : engine::FindObjectsOfType<engine::Canvas>())
-        if (c->isActiveAndEnabled() && !c->isRootCanvas() && c->overrideSorting)
-            entries.push_back({c->sortingOrder, entries.size(), c, false});
+    for (engine::Canvas* c : engine::Canvas::NestedSortingCanvasesInDrawOrder())
+        entries.push_back({c->sortingOrder, entries.size(), c, false});
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
 
     for (const Entry& e : entries) {

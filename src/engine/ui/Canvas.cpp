@@ -90,6 +90,17 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     return roots;
 }
 
+std::vector<Canvas*> Canvas::NestedSortingCanvasesInDrawOrder() {
+    std::vector<Canvas*> nested;
+    for (Canvas* c : LiveCanvases())
+        if (c->isActiveAndEnabled() && !c->isRootCanvas() && c->overrideSorting) nested.push_back(c);
+    std::sort(nested.begin(), nested.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->creationIndex_ < b->creationIndex_;
+    });
+    return nested;
+}
+
 void Canvas::Awake() { rectTransform(); }
 
 // The renderer reads positions after LateUpdate, so the layout is brought up to date here.

@@ -49,6 +49,9 @@ public:
     // Active and enabled root canvases, in draw order (lowest sortingOrder first, then
     // creation order).
     static std::vector<Canvas*> RootCanvasesInDrawOrder();
+    // Active and enabled nested canvases that sort on their own, in the same order. Both come
+    // from the list of enabled canvases, so no frame searches the scene for them.
+    static std::vector<Canvas*> NestedSortingCanvasesInDrawOrder();
 
     void Awake() override;
     void LateUpdate() override;
