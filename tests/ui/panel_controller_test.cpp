@@ -23,6 +23,7 @@
 #include "level/LevelLinks.h"
 #include "level/ResumeCountdown.h"
 #include "support/TestWorld.h"
+#include "track/HazardLinks.h"
 #include "ui/PanelController.h"
 #include "ui/TimerPickUp.h"
 
@@ -261,4 +262,8 @@ TEST(PanelController, TheTimeBonusLabelFlashesPlusFiveAndHidesItself) {
     EXPECT_EQ(label.GetComponent<Text>()->text, "+5");
     w.world.Step(TimerPickUp::kShowSeconds + 0.1f);
     EXPECT_FALSE(label.activeSelf());
+    // A clock picked up on the track shows it too.
+    HazardPanel::standIn = nullptr;
+    HazardPanel::TimePickup();
+    EXPECT_TRUE(label.activeSelf());
 }
