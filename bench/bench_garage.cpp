@@ -5,6 +5,8 @@
 // renderer, LP_NUM_THREADS sets its thread count.
 
 #include <benchmark/benchmark.h>
+
+#include "BenchGl.h"
 #include <epoxy/gl.h>
 
 #include <cstdlib>
@@ -26,29 +28,12 @@ using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
+using bench_gl::kHeight;
+using bench_gl::kWidth;
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct Gl {
-    std::unique_ptr<render::Window> window;
-    std::unique_ptr<render::Renderer> renderer;
-    std::string error;
-};
-
-Gl& Context() {
-    static Gl gl = [] {
-        Gl g;
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        render::WindowSettings s;
-        s.width = kWidth;
-        s.height = kHeight;
-        s.vsync = false;
-        g.window = render::Window::Open(s, g.error);
-        if (g.window) g.renderer = std::make_unique<render::Renderer>();
-        return g;
-    }();
-    return gl;
-}
+using bench_gl::Context;
+using bench_gl::Gl;
 
 void BM_GarageFrame(benchmark::State& state) {
     Gl& gl = Context();

@@ -3,6 +3,8 @@
 // otherwise; with Mesa's software renderer, LP_NUM_THREADS sets its thread count.
 
 #include <benchmark/benchmark.h>
+
+#include "BenchGl.h"
 #include <epoxy/gl.h>
 
 #include <cstdlib>
@@ -23,28 +25,11 @@ using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
+using bench_gl::kHeight;
+using bench_gl::kWidth;
 
-struct Gl {
-    std::unique_ptr<render::Window> window;
-    std::unique_ptr<render::Renderer> renderer;
-    std::string error;
-};
-
-Gl& Context() {
-    static Gl gl = [] {
-        Gl g;
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        render::WindowSettings s;
-        s.width = kWidth;
-        s.height = kHeight;
-        s.vsync = false;
-        g.window = render::Window::Open(s, g.error);
-        if (g.window) g.renderer = std::make_unique<render::Renderer>();
-        return g;
-    }();
-    return gl;
-}
+using bench_gl::Context;
+using bench_gl::Gl;
 
 GameObject* Box(Vector3 position, Vector3 size, Color color, const std::shared_ptr<const Mesh>& mesh) {
     GameObject* go = GameObject::Create("Piece");
