@@ -296,30 +296,37 @@ Slider& AddVolumeSlider(GameObject& parent, Vector2 position) {
 
 void BuildSetting(GameObject& root) {
     auto* behaviour = root.AddComponent<pupSetting>();
-    GameObject& window = BuildWindow(root, {1100, 760}, "SETTINGS");
+    GameObject& window = BuildWindow(root, {1100, 840}, "SETTINGS");
 
-    AddLabel(window, "QualityCaption", "GRAPHICS", 44, {-300, 200}, {340, 70}, kDim, TextAnchor::MiddleLeft);
-    Button& qBack = AddIconButton(window, "PreQuality", "arrow_left", "", {40, 200}, {100, 100}, kBlue);
+    AddLabel(window, "QualityCaption", "GRAPHICS", 44, {-300, 240}, {340, 70}, kDim, TextAnchor::MiddleLeft);
+    Button& qBack = AddIconButton(window, "PreQuality", "arrow_left", "", {40, 240}, {100, 100}, kBlue);
     Bind(qBack, behaviour, &pupSetting::PreQuality);
-    behaviour->txtQuality = &AddLabel(window, "TxtQuality", "MEDIUM", 48, {230, 200}, {260, 70});
-    Button& qNext = AddIconButton(window, "NextQuality", "arrow_right", "", {420, 200}, {100, 100}, kBlue);
+    behaviour->txtQuality = &AddLabel(window, "TxtQuality", "MEDIUM", 48, {230, 240}, {260, 70});
+    Button& qNext = AddIconButton(window, "NextQuality", "arrow_right", "", {420, 240}, {100, 100}, kBlue);
     Bind(qNext, behaviour, &pupSetting::NextQuality);
 
-    AddLabel(window, "VolumeCaption", "VOLUME", 44, {-300, 60}, {340, 70}, kDim, TextAnchor::MiddleLeft);
-    AddIcon(window, "SoundIcon", "sound", {-20, 60}, 70, kTextColor);
-    Slider& volume = AddVolumeSlider(window, {260, 60});
+    AddLabel(window, "VolumeCaption", "VOLUME", 44, {-300, 110}, {340, 70}, kDim, TextAnchor::MiddleLeft);
+    AddIcon(window, "SoundIcon", "sound", {-20, 110}, 70, kTextColor);
+    Slider& volume = AddVolumeSlider(window, {260, 110});
     behaviour->volumeSlider = &volume;
     Ref<pupSetting> target = behaviour;
     volume.onValueChanged.Add([target](float) {
         if (target) target->OnChaneVolume();
     });
 
-    AddLabel(window, "ControlCaption", "CONTROLS", 44, {-300, -80}, {340, 70}, kDim, TextAnchor::MiddleLeft);
-    Button& control = AddIconButton(window, "ControlButton", "steering_wheel", "Button D", {230, -80}, {460, 110}, kBlue);
+    AddLabel(window, "ControlCaption", "CONTROLS", 44, {-300, -20}, {340, 70}, kDim, TextAnchor::MiddleLeft);
+    Button& control = AddIconButton(window, "ControlButton", "steering_wheel", "Button D", {230, -20}, {460, 110}, kBlue);
     behaviour->txtControl = ButtonLabel(control);
     Bind(control, behaviour, &pupSetting::OnSelectControl);
 
-    Button& close = AddIconButton(window, "CloseButton", "check", "OK", {0, -260}, kButton, kGreen);
+    // The best run's ghost beside the car, on or off.
+    AddLabel(window, "GhostCaption", "GHOST CAR", 44, {-300, -150}, {340, 70}, kDim, TextAnchor::MiddleLeft);
+    Button& ghost = AddIconButton(window, "GhostButton", "car", pupSetting::kGhostOn, {230, -150}, {460, 110}, kPurple);
+    behaviour->btnGhost = &ghost;
+    behaviour->txtGhost = ButtonLabel(ghost);
+    Bind(ghost, behaviour, &pupSetting::OnGhostToggle);
+
+    Button& close = AddIconButton(window, "CloseButton", "check", "OK", {0, -310}, kButton, kGreen);
     Bind(close, behaviour, &pupSetting::OnClose);
 }
 
