@@ -94,7 +94,9 @@ void BuildSelectLevel(GameObject& root) {
                            Color{0.75f, 0.3f, 0.85f}, Color{0.95f, 0.8f, 0.2f}, Color{0.2f, 0.75f, 0.8f},
                            Color{0.9f, 0.3f, 0.35f}, Color{0.55f, 0.6f, 0.7f}, Color{0.45f, 0.35f, 0.95f},
                            Color{0.6f, 0.85f, 0.2f}};
-    GameObject& window = BuildWindow(root, {1700, 940}, "SELECT LEVEL");
+    GameObject& layer = AddStretchLayer(root);
+    GameObject& window = BuildWindow(layer, {1700, 940}, "SELECT LEVEL");
+    StretchContent(layer, *window.transform().parent());
 
     // The grid of the tab, four by two, with the tab arrows at its sides.
     GameObject* grid = CreateUIObject("Levels", &window.transform());
@@ -139,6 +141,7 @@ void BuildSelectLevel(GameObject& root) {
     Bind(start, behaviour, &pupSelectLevel::OnNextClick);
     Button& close = AddIconButton(window, "CloseButton", "close", "", {790, 410}, {110, 110}, kRed);
     Bind(close, behaviour, &pupSelectLevel::OnClose);
+    AddOpeningHint(window, "TAP A LEVEL, THEN START", {-310, 345}, {760, 74});
 }
 
 // ---- Rewards ----
@@ -161,7 +164,9 @@ constexpr std::array<DayReward, 7> kDailySchedule{{
 
 void BuildDailyReward(GameObject& root) {
     auto* behaviour = root.AddComponent<pupDailyReward>();
-    GameObject& window = BuildWindow(root, {1700, 560}, "DAILY REWARD");
+    GameObject& layer = AddStretchLayer(root);
+    GameObject& window = BuildWindow(layer, {1700, 560}, "DAILY REWARD");
+    StretchContent(layer, *window.transform().parent());
     for (size_t i = 0; i < kDailySchedule.size(); ++i) {
         const DayReward& r = kDailySchedule[i];
         const Vector2 at{-690.0f + 230.0f * static_cast<float>(i), -10};
@@ -380,10 +385,14 @@ void BuildRate(GameObject& root) {
 }
 
 void BuildLoading(GameObject& root) {
-    auto* face = root.AddComponent<Image>();
+    // The backdrop reaches a little past every edge of any screen shape.
+    GameObject& layer = AddStretchLayer(root);
+    auto* face = layer.AddComponent<Image>();
     face->color = Color{0.08f, 0.1f, 0.16f, 1.0f};
-    AddLabel(root, "Title", "KESTROVA", 140, {0, 60}, {1400, 200}, palette::kCoin);
-    AddLabel(root, "Loading", "Loading...", 48, {0, -120}, {800, 80}, kDim);
+    GameObject& content = AddStretchGroup(layer, "Content");
+    AddLabel(content, "Title", "KESTROVA", 140, {0, 60}, {1400, 200}, palette::kCoin);
+    AddLabel(content, "Loading", "Loading...", 48, {0, -120}, {800, 80}, kDim);
+    StretchContent(layer, content.transform());
     root.AddComponent<pupLoading>();
 }
 
