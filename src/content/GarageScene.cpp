@@ -144,6 +144,9 @@ GameObject& BuildGarageCanvas(GarageController& garage) {
     Button& play = menu::AddTextButton(root, "BtnStart", "PLAY", {1, 0}, {420, 150}, menu::kButtonGreen, {-250, 240});
     Bind(play, g, &GarageController::OnSelectLevel);
     garage.btnStart = &play;
+    // The route map: the same levels along a road, above the play button.
+    Bind(menu::AddTextButton(root, "BtnRouteMap", "ROUTE MAP", {1, 0}, {420, 100}, menu::kButtonBlue, {-250, 380}), g,
+         &GarageController::OnRouteMap);
     return *canvasObject;
 }
 
