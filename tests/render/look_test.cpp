@@ -4,9 +4,12 @@
 #include <algorithm>
 
 #include "content/Cars.h"
+#include "content/Content.h"
+#include "content/PieceShapes.h"
 #include "engine/Object.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
+#include "engine/Templates.h"
 #include "engine/Time.h"
 #include "render/StaticWorld.h"
 #include "render_support.h"
@@ -128,6 +131,78 @@ TEST_F(LookTest, TheLandscapeRisesAboveTheHorizonAroundTheTrack) {
         EXPECT_EQ(bareCount, 0) << "without the landscape the view above the horizon is sky";
         EXPECT_GT(count, kWidth * horizonRow / 120) << environment << ": the landscape shows above the horizon";
         EXPECT_GT(renderer().scene().sceneryProps(), 50) << environment;
+    }
+}
+
+// Standing on a long moving piece of the track (a hazard, drawn outside the static grid) and
+// looking out sideways: the landscape keeps clear of it as of any other piece, so what rises
+// above the eye is a distant hill or a tree, never a hillside standing over the road.
+TEST_F(LookTest, TheLandscapeStaysUnderTheRoadBesideAMovingPiece) {
+    RenderSettings::skyTop = Color(0.2f, 0.4f, 0.9f, 1.0f);
+    RenderSettings::skyHorizon = Color(0.7f, 0.8f, 0.95f);
+    Sun({50, -30, 0});
+    Transform* track = Track();
+    AddMesh(track, Mesh::Box({10, 1, 60}), {0, -0.5f, 30}, Color(0.4f, 0.4f, 0.45f));
+    MeshRenderer* moving = AddMesh(track, Mesh::Box({10, 1, 400}), {0, -0.5f, 260}, Color(0.4f, 0.4f, 0.45f));
+    moving->gameObject().AddComponent<Spinner>();
+    AddMesh(track, Mesh::Box({10, 1, 60}), {0, -0.5f, 490}, Color(0.4f, 0.4f, 0.45f));
+    RenderSettings::scenery = true;
+    RenderSettings::sceneryEnvironment = "hills";
+    RenderSettings::qualityLevel = 1;
+    // Grass, leaves or sand: green or red above blue, where sky and clouds are blue or grey.
+    auto land = [](Rgb c) { return std::max(c.r, c.g) > c.b + 25; };
+    Camera* cam = AddCamera({0, 2.5f, 260}, Quaternion::identity());
+    cam->farClipPlane = 1500.0f;
+    for (uint32_t seed : {3u, 42u}) {
+        RenderSettings::scenerySeed = seed;
+        for (float side : {90.0f, -90.0f}) {
+            cam->transform().set_rotation(Quaternion::Euler(0, side, 0));
+            render::Pixels frame = Draw();
+            Save(frame, "landscape-beside-moving-piece-" + std::to_string(seed) + (side > 0 ? "-right" : "-left"));
+            // More than 10 degrees above the eye: the top third of a 60-degree view.
+            const int rows = kHeight / 2 - kHeight * 10 / 60;
+            int high = CountPixels(frame, 0, 0, kWidth, rows, land);
+            EXPECT_LT(high, kWidth * rows / 100) << "seed " << seed << ", looking " << side;
+        }
+    }
+}
+
+// The start and finish lines seen from above: two rows of ten squares across the lane, dark
+// and light in turn along each row and from one row to the next.
+TEST_F(LookTest, TheStartAndFinishLinesAreChequered) {
+    content::RegisterContent();
+    Sun({90, 0, 0});
+    RenderSettings::ambientLight = Color(0.5f, 0.5f, 0.5f);
+    struct Line {
+        const char* piece;
+        float z;
+    };
+    for (Line line : {Line{"GameItem/StartLine", content::kStartPointDistance + 3.0f},
+                      Line{"GameItem/FinishLine", content::kFinishGateDistance}}) {
+        const Template* tpl = Templates::Load(line.piece);
+        ASSERT_TRUE(tpl) << line.piece;
+        GameObject* piece = Instantiate(*tpl, Track());
+        Camera* cam = AddCamera({0, 14, line.z}, Quaternion::Euler(90, 0, 0));
+        render::Pixels frame = Draw();
+        Save(frame, std::string("chequer-") + (line.z > 9.5f ? "finish" : "start"));
+        const float square = content::kLaneWidth / 10.0f;
+        int rowStart[2] = {0, 0};
+        for (int row = 0; row < 2; ++row) {
+            float z = line.z + (row == 0 ? -0.65f : 0.65f) * square;
+            for (int i = 0; i < 10; ++i) {
+                float x = -content::kLaneWidth * 0.5f + square * (static_cast<float>(i) + 0.5f);
+                int b = Brightness(At(frame, *cam, {x, 0.02f, z}));
+                int next = i < 9 ? Brightness(At(frame, *cam, {x + square, 0.02f, z})) : b;
+                if (i == 0) rowStart[row] = b;
+                if (i < 9) {
+                    EXPECT_GT(std::abs(b - next), 200) << line.piece << " row " << row << " square " << i;
+                }
+            }
+        }
+        EXPECT_GT(std::abs(rowStart[0] - rowStart[1]), 200) << line.piece << ": the rows start with opposite squares";
+        Destroy(piece);
+        Destroy(&cam->gameObject());
+        world_->Frame();
     }
 }
 
