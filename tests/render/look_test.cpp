@@ -2,10 +2,12 @@
 // track, static pieces that stay put while moving ones move, and the fade after a scene loads.
 
 #include <algorithm>
+#include <vector>
 
 #include "content/Cars.h"
 #include "content/Content.h"
 #include "content/PieceShapes.h"
+#include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
@@ -311,6 +313,53 @@ TEST_F(LookTest, ASceneLoadsBehindBlackAndFadesInOnceTheCarIsPlaced) {
     EXPECT_EQ(renderer().fade(), 0.0f);
     EXPECT_GT(Brightness(PixelAt(Draw(), kWidth / 2, kHeight / 2)), 300);
     renderer().SetTransitions(false);
+}
+
+// A restart leaves the level through a fade: the old scene darkens over a few frames while the
+// load waits, the switch comes only once the screen is black, and the new scene then fades in.
+TEST_F(LookTest, ARestartFadesTheOldSceneOutBeforeTheSwitch) {
+    SceneManager::Register("FadeTestScene", [](Scene&) {
+        GameObject* sun = GameObject::Create("Sun");
+        sun->transform().set_eulerAngles({50, 0, 0});
+        sun->AddComponent<Light>()->color = Color::white();
+        AddCamera({0, 3, -10}, Quaternion::identity());
+        AddMesh(nullptr, Mesh::Box({6, 6, 1}), {0, 3, 0}, Color::white());
+        RenderSettings::focus = &GameObject::Create("Car")->transform();
+    });
+    SceneManager::LoadSceneImmediate("FadeTestScene");
+    struct Frame {
+        int brightness;
+        int loads;
+    };
+    std::vector<Frame> frames;
+    int loads = 0;
+    int handler = SceneManager::sceneLoaded.Add([&](Scene&) { ++loads; });
+    renderer().SetTransitions(true);
+    Engine::drawHook = [&] {
+        renderer().Render(kWidth, kHeight);
+        frames.push_back({Brightness(PixelAt(render::Renderer::ReadScreen(kWidth, kHeight), kWidth / 2, kHeight / 2)), loads});
+    };
+    world_->Frames(30);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GT(frames.back().brightness, 300) << "the scene is in view before the restart";
+
+    frames.clear();
+    SceneManager::LoadScene("FadeTestScene");
+    world_->Frames(60);
+    Engine::drawHook = nullptr;
+    renderer().SetTransitions(false);
+    SceneManager::sceneLoaded.Remove(handler);
+
+    ASSERT_EQ(loads, 1) << "the restart happened";
+    size_t switched = 0;
+    while (switched < frames.size() && frames[switched].loads == 0) ++switched;
+    ASSERT_GE(switched, 4u) << "the old scene fades over several frames before the switch";
+    ASSERT_LT(switched, frames.size());
+    for (size_t i = 1; i < switched; ++i) EXPECT_LE(frames[i].brightness, frames[i - 1].brightness) << "frame " << i;
+    EXPECT_GT(frames[0].brightness, frames[switched - 1].brightness);
+    EXPECT_EQ(frames[switched - 1].brightness, 0) << "the last frame of the old scene is black";
+    EXPECT_EQ(frames[switched].brightness, 0) << "the new scene starts black";
+    EXPECT_GT(frames.back().brightness, 300) << "and fades in";
 }
 
 }  // namespace
