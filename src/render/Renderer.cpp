@@ -55,8 +55,11 @@ out vec4 oColor;
 void main() { oColor = vec4(0.0, 0.0, 0.0, uAlpha); }
 )";
 
-// How long a fade in takes, and how long a scene without a car is held black at most.
+// How long a fade in and a fade out take, how long a scene without a car is held black at most,
+// and how long a scene load waits for its fade out at most (the frames may be slow or stop).
 constexpr float kFadeInSeconds = 0.35f;
+constexpr float kFadeOutSeconds = 0.25f;
+constexpr double kFadeOutAtMost = 1.0;
 constexpr double kHoldWithoutFocus = 0.25;
 constexpr double kHoldAtMost = 1.5;
 
@@ -78,6 +81,7 @@ Renderer::Renderer()
 
 Renderer::~Renderer() {
     if (sceneLoadedHandler_ >= 0) engine::SceneManager::sceneLoaded.Remove(sceneLoadedHandler_);
+    if (transitions_) engine::SceneManager::holdPendingLoad = nullptr;
 }
 
 void Renderer::SetTransitions(bool on) {
@@ -94,10 +98,23 @@ void Renderer::SetTransitions(bool on) {
             heldFrames_ = 0;
         });
     }
+    engine::SceneManager::holdPendingLoad = nullptr;
+    if (on) engine::SceneManager::holdPendingLoad = [this] { return HoldLoad(); };
     if (!on) {
         fadeState_ = FadeState::Clear;
         fade_ = 0.0f;
     }
+}
+
+bool Renderer::HoldLoad() {
+    if (!transitions_) return false;
+    // Black is on screen: nothing of the old scene is left to fade.
+    if (fade_ >= 1.0f) return false;
+    if (fadeState_ != FadeState::FadingOut) {
+        fadeState_ = FadeState::FadingOut;
+        fadeOutSince_ = engine::Time::unscaledTime;
+    }
+    return engine::Time::unscaledTime - fadeOutSince_ < kFadeOutAtMost;
 }
 
 void Renderer::UpdateFade() {
@@ -115,6 +132,14 @@ void Renderer::UpdateFade() {
             fade_ = 1.0f;
             break;
         }
+        case FadeState::FadingOut:
+            // From wherever the last fade had got to; back in if the load was called off.
+            if (!engine::SceneManager::HasPendingLoad()) {
+                fadeState_ = FadeState::FadingIn;
+                break;
+            }
+            fade_ = std::min(1.0f, fade_ + engine::Time::unscaledDeltaTime / kFadeOutSeconds);
+            break;
         case FadeState::FadingIn:
             fade_ -= engine::Time::unscaledDeltaTime / kFadeInSeconds;
             if (fade_ <= 0.0f) {

@@ -556,6 +556,8 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
     // Classify once per change of the live list: a coin picked up changes it, a frame does not.
     dynamic_.clear();
     std::vector<engine::MeshRenderer*> statics;
+    // Hazards and other moving pieces of the track: the landscape keeps clear of them too.
+    std::vector<engine::MeshRenderer*> movingTrack;
     size_t signature = 1469598103934665603ull;
     for (engine::MeshRenderer* r : engine::MeshRenderer::enabledRenderers()) {
         if (!r->mesh || r->mesh->indices.empty()) continue;
@@ -572,6 +574,7 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
             mix(static_cast<size_t>(r->material.surface));
         } else {
             dynamic_.push_back(r);
+            if (IsTrackPart(*r)) movingTrack.push_back(r);
         }
     }
     signature ^= statics.size();
@@ -604,6 +607,7 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
     }
     sceneryProps_ = 0;
     if (engine::RenderSettings::scenery && !track.empty()) {
+        for (engine::MeshRenderer* r : movingTrack) track.push_back(r->worldBounds());
         SceneryRequest request;
         request.track = std::move(track);
         request.seed = engine::RenderSettings::scenerySeed;
