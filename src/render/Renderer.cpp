@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "render/PassTimes.h"
 
 namespace render {
 
@@ -80,6 +82,7 @@ Renderer::Renderer()
 }
 
 Renderer::~Renderer() {
+    if (PassTimes::Get().on()) std::fprintf(stderr, "%s\n", PassTimes::Get().Report().c_str());
     if (sceneLoadedHandler_ >= 0) engine::SceneManager::sceneLoaded.Remove(sceneLoadedHandler_);
     if (transitions_) engine::SceneManager::holdPendingLoad = nullptr;
 }
@@ -201,6 +204,8 @@ void Renderer::EnsureTarget(int width, int height) {
 }
 
 void Renderer::Render(int width, int height) {
+    PassTimes& times = PassTimes::Get();
+    times.Mark("game");
     stats_ = {};
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -236,11 +241,14 @@ void Renderer::Render(int width, int height) {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
         ++stats_.drawCalls;
+        times.Mark("upscale");
     }
     // The fade covers the world only: an unfinished scene is never seen, while what stands on the
     // canvases (a loading popup, an ad shown while the level is still being placed) stays readable.
     DrawFade(width, height);
+    times.Mark("fade");
     ui_.Render(width, height, stats_);
+    times.Mark("ui");
 }
 
 Pixels Renderer::ReadScreen(int width, int height) {

@@ -208,6 +208,33 @@ TEST_F(LookTest, TheStartAndFinishLinesAreChequered) {
     }
 }
 
+// Looking up towards the sun: its disc is the brightest patch of the sky, and a piece of the
+// track in front of it hides it entirely (the disc is drawn over the sky, not over the world).
+TEST_F(LookTest, TheSunShinesInTheSkyAndHidesBehindTheTrack) {
+    RenderSettings::skyTop = Color(0.2f, 0.4f, 0.9f, 1.0f);
+    RenderSettings::skyHorizon = Color(0.7f, 0.8f, 0.95f);
+    RenderSettings::scenery = true;
+    RenderSettings::qualityLevel = 2;
+    Sun({25, 180, 0});
+    Vector3 toSun = -(Quaternion::Euler(25, 180, 0) * Vector3::forward());
+    Camera* cam = AddCamera({0, 5, 0}, Quaternion::LookRotation(toSun, Vector3::up()));
+    cam->farClipPlane = 1500.0f;
+    Vector3 sunPoint = cam->transform().position() + toSun * 1000.0f;
+    Vector3 aside = cam->transform().position() + (toSun + Vector3{0.3f, 0, 0}).normalized() * 1000.0f;
+
+    render::Pixels open = Draw();
+    Save(open, "sun");
+    Rgb sun = At(open, *cam, sunPoint), sky = At(open, *cam, aside);
+    EXPECT_GT(Brightness(sun), Brightness(sky) + 60) << "sun " << sun.r << "," << sun.g << "," << sun.b;
+
+    Transform* track = Track();
+    AddMesh(track, Mesh::Box({30, 30, 1}), cam->transform().position() + toSun * 40.0f, Color(0.3f, 0.3f, 0.3f));
+    render::Pixels hidden = Draw();
+    Rgb covered = At(hidden, *cam, sunPoint);
+    Rgb wall = At(hidden, *cam, cam->transform().position() + (toSun + Vector3{0.05f, 0, 0}).normalized() * 40.0f);
+    EXPECT_LT(std::abs(Brightness(covered) - Brightness(wall)), 12) << "the sun does not shine through the wall";
+}
+
 // Track pieces are drawn from the grid built when they appeared; a part with a behaviour of
 // its own stays outside it and is drawn where it is now.
 TEST_F(LookTest, StaticPiecesStayInTheGridAndMovingOnesMove) {
