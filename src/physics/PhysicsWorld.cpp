@@ -158,6 +158,18 @@ struct PhysicsWorld::Impl {
         for (Collider* c : colliders) c->world_ = nullptr;
     }
 
+    // A kinematic body that game code left where it was for a whole step (so Bullet has worked
+    // its speed out as zero) is put to sleep: the step then spends nothing on it, and Bullet
+    // files it with the fixed things. The sync wakes it as soon as it is moved again.
+    static void RestIfStill(Rigidbody& rb) {
+        btRigidBody* body = rb.body_.get();
+        if (!body || !rb.inBulletWorld_ || !rb.canSleep_ || body->getActivationState() != ACTIVE_TAG) return;
+        if (++rb.kinematicIdleSteps_ < 2) return;
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+        body->setActivationState(ISLAND_SLEEPING);
+    }
+
     // --- Placement ----------------------------------------------------------------------------
 
     Rigidbody* FindBody(Collider& c, PhysicsWorld* self) {
@@ -836,6 +848,7 @@ void PhysicsWorld::Sync() {
         rb->teleportPending_ = false;
         rb->syncedPosition_ = pose.position;
         rb->syncedRotation_ = pose.rotation;
+        rb->kinematicIdleSteps_ = 0;
         body.activate(true);
         if (body.getBroadphaseHandle()) m.world.updateSingleAabb(&body);
     }
@@ -859,7 +872,11 @@ void PhysicsWorld::FixedStep(float dt) {
     ++steps_;
 
     for (Rigidbody* rb : m.bodies) {
-        if (rb->isKinematic_ || !rb->inBulletWorld_ || !rb->body_->isActive()) continue;
+        if (rb->isKinematic_) {
+            Impl::RestIfStill(*rb);
+            continue;
+        }
+        if (!rb->inBulletWorld_ || !rb->body_->isActive()) continue;
         const btTransform& t = rb->body_->getWorldTransform();
         Quaternion q = FromBt(t.getRotation()).normalized();
         Vector3 p = FromBt(t.getOrigin()) - q * rb->EffectiveCenterOfMass();
