@@ -370,7 +370,9 @@ TEST_F(LookTest, ARestartFadesTheOldSceneOutBeforeTheSwitch) {
     renderer().SetTransitions(true);
     Engine::drawHook = [&] {
         renderer().Render(kWidth, kHeight);
-        frames.push_back({Brightness(PixelAt(render::Renderer::ReadScreen(kWidth, kHeight), kWidth / 2, kHeight / 2)), loads});
+        render::Pixels frame = render::Renderer::ReadScreen(kWidth, kHeight);
+        if (frames.size() == 2 && loads == 0 && SceneManager::HasPendingLoad()) Save(frame, "restart-fading-out");
+        frames.push_back({Brightness(PixelAt(frame, kWidth / 2, kHeight / 2)), loads});
     };
     world_->Frames(30);
     ASSERT_FALSE(frames.empty());
