@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/Templates.h"
 #include "engine/Time.h"
+#include "physics/Collider.h"
 #include "render/StaticWorld.h"
 #include "render_support.h"
 
@@ -235,6 +236,38 @@ TEST_F(LookTest, TheSunShinesInTheSkyAndHidesBehindTheTrack) {
     EXPECT_LT(std::abs(Brightness(covered) - Brightness(wall)), 12) << "the sun does not shine through the wall";
 }
 
+// The patch the car leaves on the road under it is an oval: dark beside the body's middle, while
+// the corners of the box it fits in show the plain road.
+TEST_F(LookTest, TheCarsShadowPatchIsAnOval) {
+    content::RegisterContent();
+    Sun({90, 0, 0});
+    RenderSettings::qualityLevel = 2;
+    Transform* track = Track();
+    MeshRenderer* deck = AddMesh(track, Mesh::Box({20, 1, 20}), {0, -0.5f, 0}, Color(0.6f, 0.6f, 0.62f));
+    deck->gameObject().AddComponent<BoxCollider>(Vector3(20, 1, 20));
+    const Template* tpl = Templates::Load("Car/The_Comet");
+    ASSERT_TRUE(tpl);
+    GameObject* car = Instantiate(*tpl, Vector3(0, 0.8f, 0), Quaternion::identity());
+    world_->Step(1.0f);
+    GameObject* decal = nullptr;
+    for (Transform* t : car->GetComponentsInChildren<Transform>(true))
+        if (t->gameObject().name() == "ShadowDecal") decal = &t->gameObject();
+    ASSERT_TRUE(decal);
+    Camera* cam = AddCamera({0, 12, 0}, Quaternion::Euler(90, 0, 0));
+    render::Pixels frame = Draw();
+    Save(frame, "car-shadow-patch");
+    Transform& d = decal->transform();
+    int road = Brightness(At(frame, *cam, {8, 0, 8}));
+    for (float sx : {-1.0f, 1.0f}) {
+        int beside = Brightness(At(frame, *cam, d.TransformPoint({sx * 0.44f, 0, 0})));
+        EXPECT_LT(beside, road * 3 / 4) << "the patch beside the body, side " << sx;
+        for (float sz : {-1.0f, 1.0f}) {
+            int corner = Brightness(At(frame, *cam, d.TransformPoint({sx * 0.46f, 0, sz * 0.46f})));
+            EXPECT_GT(corner, road * 9 / 10) << "the corner " << sx << ", " << sz << " is plain road";
+        }
+    }
+}
+
 // Track pieces are drawn from the grid built when they appeared; a part with a behaviour of
 // its own stays outside it and is drawn where it is now.
 TEST_F(LookTest, StaticPiecesStayInTheGridAndMovingOnesMove) {
@@ -364,7 +397,9 @@ TEST_F(LookTest, ARestartFadesTheOldSceneOutBeforeTheSwitch) {
     renderer().SetTransitions(true);
     Engine::drawHook = [&] {
         renderer().Render(kWidth, kHeight);
-        frames.push_back({Brightness(PixelAt(render::Renderer::ReadScreen(kWidth, kHeight), kWidth / 2, kHeight / 2)), loads});
+        render::Pixels frame = render::Renderer::ReadScreen(kWidth, kHeight);
+        if (frames.size() == 2 && loads == 0 && SceneManager::HasPendingLoad()) Save(frame, "restart-fading-out");
+        frames.push_back({Brightness(PixelAt(frame, kWidth / 2, kHeight / 2)), loads});
     };
     world_->Frames(30);
     ASSERT_FALSE(frames.empty());
