@@ -418,9 +418,18 @@ void BuildSquirrel(GameObject& root) {
 // A glass corridor with two switch pads and a walker ("player") that patrols between them;
 // each pad moves the corridor to its place.
 struct CorridorWalker : Behaviour {
+    // Further from the car than this the walker is a speck in the fog: it stands still until
+    // the car comes back, and the world spends nothing on its sweeps.
+    static constexpr float kWakeDistance = 150.0f;
     Ref<Transform> a, b;
     bool towardsB = true;
+    bool Watched() const {
+        // With no car (a test scene, the authoring scene) someone may be watching it anywhere.
+        const Transform* car = RenderSettings::focus.get();
+        return !car || (car->position() - transform().position()).sqrMagnitude() <= kWakeDistance * kWakeDistance;
+    }
     void Update() override {
+        if (!Watched()) return;
         auto* cc = GetComponent<CharacterController>();
         Transform* target = towardsB ? b.get() : a.get();
         if (!cc || !target) return;

@@ -94,11 +94,13 @@ Vector3 CharacterController::Move(Vector3 motion) {
         collided_ = true;
         const Vector3 normal = FromBt(cb.m_hitNormalWorld).normalized();
         if (normal.y >= groundDot) grounded_ = true;
-        const float length = remaining.magnitude();
-        // Stop a skin short of the hit, then slide what is left along the surface.
-        const float travel = std::max(0.0f, float(cb.m_closestHitFraction) * length - skinWidth);
-        position += remaining.normalized() * travel;
-        Vector3 left = remaining * (1.0f - float(cb.m_closestHitFraction));
+        const float fraction = float(cb.m_closestHitFraction);
+        // Up to the touch, then a skin back out along the surface's normal: the slide that
+        // follows starts clear of it. Stopping a skin short along the motion instead lets a
+        // walker that presses into a floor creep ever closer until every slide along it meets
+        // it at once and it stands still.
+        position += remaining * fraction + normal * skinWidth;
+        const Vector3 left = remaining * (1.0f - fraction);
         remaining = left - normal * Vector3::Dot(left, normal);
     }
     t.set_position(position);

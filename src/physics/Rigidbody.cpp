@@ -288,12 +288,14 @@ void Rigidbody::ApplyFlags() {
     else
         flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
     body_->setCollisionFlags(flags);
-    // A kinematic body is moved by game code every step: it must never be put to sleep.
-    if (isKinematic_ || !canSleep_)
+    // Bullet never puts a kinematic body to sleep on its own; the world does once game code
+    // leaves it standing (PhysicsWorld::FixedStep), so it is not held awake here.
+    if (!canSleep_)
         body_->forceActivationState(DISABLE_DEACTIVATION);
     else
         body_->forceActivationState(ACTIVE_TAG);
     body_->setDeactivationTime(0);
+    kinematicIdleSteps_ = 0;
     int bf = body_->getFlags();
     if (useGravity_ && !isKinematic_) {
         body_->setFlags(bf & ~BT_DISABLE_WORLD_GRAVITY);

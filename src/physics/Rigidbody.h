@@ -150,6 +150,8 @@ private:
     bool teleportPending_ = false;
     // Its transform, an ancestor or one of its colliders changed since the last sync.
     bool poseSuspect_ = true;
+    // Steps a kinematic body has stood where game code last put it.
+    int kinematicIdleSteps_ = 0;
     // Velocities at the start of the last step, for the impact speed of new contacts.
     Vector3 stepStartVelocity_;
     Vector3 stepStartAngularVelocity_;

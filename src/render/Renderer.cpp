@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "render/PassTimes.h"
 
 namespace render {
 
@@ -55,8 +57,11 @@ out vec4 oColor;
 void main() { oColor = vec4(0.0, 0.0, 0.0, uAlpha); }
 )";
 
-// How long a fade in takes, and how long a scene without a car is held black at most.
+// How long a fade in and a fade out take, how long a scene without a car is held black at most,
+// and how long a scene load waits for its fade out at most (the frames may be slow or stop).
 constexpr float kFadeInSeconds = 0.35f;
+constexpr float kFadeOutSeconds = 0.25f;
+constexpr double kFadeOutAtMost = 1.0;
 constexpr double kHoldWithoutFocus = 0.25;
 constexpr double kHoldAtMost = 1.5;
 
@@ -77,7 +82,9 @@ Renderer::Renderer()
 }
 
 Renderer::~Renderer() {
+    if (PassTimes::Get().on()) std::fprintf(stderr, "%s\n", PassTimes::Get().Report().c_str());
     if (sceneLoadedHandler_ >= 0) engine::SceneManager::sceneLoaded.Remove(sceneLoadedHandler_);
+    if (transitions_) engine::SceneManager::holdPendingLoad = nullptr;
 }
 
 void Renderer::SetTransitions(bool on) {
@@ -94,10 +101,23 @@ void Renderer::SetTransitions(bool on) {
             heldFrames_ = 0;
         });
     }
+    engine::SceneManager::holdPendingLoad = nullptr;
+    if (on) engine::SceneManager::holdPendingLoad = [this] { return HoldLoad(); };
     if (!on) {
         fadeState_ = FadeState::Clear;
         fade_ = 0.0f;
     }
+}
+
+bool Renderer::HoldLoad() {
+    if (!transitions_) return false;
+    // Black is on screen: nothing of the old scene is left to fade.
+    if (fade_ >= 1.0f) return false;
+    if (fadeState_ != FadeState::FadingOut) {
+        fadeState_ = FadeState::FadingOut;
+        fadeOutSince_ = engine::Time::unscaledTime;
+    }
+    return engine::Time::unscaledTime - fadeOutSince_ < kFadeOutAtMost;
 }
 
 void Renderer::UpdateFade() {
@@ -115,6 +135,14 @@ void Renderer::UpdateFade() {
             fade_ = 1.0f;
             break;
         }
+        case FadeState::FadingOut:
+            // From wherever the last fade had got to; back in if the load was called off.
+            if (!engine::SceneManager::HasPendingLoad()) {
+                fadeState_ = FadeState::FadingIn;
+                break;
+            }
+            fade_ = std::min(1.0f, fade_ + engine::Time::unscaledDeltaTime / kFadeOutSeconds);
+            break;
         case FadeState::FadingIn:
             fade_ -= engine::Time::unscaledDeltaTime / kFadeInSeconds;
             if (fade_ <= 0.0f) {
@@ -176,6 +204,8 @@ void Renderer::EnsureTarget(int width, int height) {
 }
 
 void Renderer::Render(int width, int height) {
+    PassTimes& times = PassTimes::Get();
+    times.Mark("game");
     stats_ = {};
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -211,11 +241,14 @@ void Renderer::Render(int width, int height) {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
         ++stats_.drawCalls;
+        times.Mark("upscale");
     }
     // The fade covers the world only: an unfinished scene is never seen, while what stands on the
     // canvases (a loading popup, an ad shown while the level is still being placed) stays readable.
     DrawFade(width, height);
+    times.Mark("fade");
     ui_.Render(width, height, stats_);
+    times.Mark("ui");
 }
 
 Pixels Renderer::ReadScreen(int width, int height) {

@@ -10,6 +10,7 @@
 #include "engine/Object.h"
 #include "engine/Particles.h"
 #include "engine/Time.h"
+#include "render/PassTimes.h"
 #include "render/Scenery.h"
 
 namespace render {
@@ -282,8 +283,11 @@ const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// The sky's gradient is worked out per vertex of a screen-covering grid; the sun's disc and the
-// clouds (a texture laid on a plane high above) per pixel.
+// The sky costs a software renderer almost nothing per pixel: the gradient, the sun's glow and
+// the fade of the clouds towards the horizon come from the vertices of a screen-covering grid
+// (they change slowly across the sky); a pixel only reads the cloud cover, whose contrast
+// curves are baked into the texture, and finishes the projection onto the cloud plane with one
+// division. The sun's disc is a small quad of its own (kSunVertex).
 const char* kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec2 aNdc;
 uniform vec3 uForward;
@@ -293,46 +297,88 @@ uniform vec2 uTan;
 uniform vec4 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBelow;
+uniform vec3 uSun;        // towards the sun
+uniform vec3 uSunColor;
+uniform int uDetail;
 out vec4 vColor;
-out vec3 vDirection;
+out vec3 vCloud;          // the cloud plane's coordinates before the division, and
+out float vCover;         // how much of the cloud cover shows (none at the horizon)
 void main() {
     vec3 dir = normalize(uForward + aNdc.x * uTan.x * uRight + aNdc.y * uTan.y * uUp);
     float e = dir.y;
     vec3 c = e >= 0.0 ? mix(uHorizon, uTop.rgb, pow(clamp(e, 0.0, 1.0), 0.6))
                       : mix(uHorizon, uBelow, clamp(-e * 3.0, 0.0, 1.0));
+    vCloud = vec3(0.0, 0.0, 1.0);
+    vCover = 0.0;
+    if (uDetail == 1) {
+        float toSun = max(dot(dir, uSun), 0.0);
+        float glow = toSun * toSun;
+        glow *= glow;
+        glow *= glow;
+        c += uSunColor * (glow * glow * 0.3);
+        vCloud = vec3(dir.xz * 0.12, max(dir.y + 0.08, 0.02));
+        vCover = 0.9 * smoothstep(0.01, 0.2, dir.y);
+    }
     vColor = vec4(c, uTop.a);
-    vDirection = dir;
     gl_Position = vec4(aNdc, 1.0, 1.0);
 }
 )";
 
+// The clouds' texture holds, per texel, how much it covers (red) and how white it is (green).
 const char* kSkyFragment = R"(#version 330 core
 in vec4 vColor;
-in vec3 vDirection;
+in vec3 vCloud;
+in float vCover;
 uniform sampler2D uClouds;
-uniform vec3 uSun;        // towards the sun
-uniform vec3 uSunColor;
 uniform float uCloudShift;
 uniform int uDetail;
 out vec4 oColor;
 void main() {
     vec3 c = vColor.rgb;
     if (uDetail == 1) {
-        vec3 d = normalize(vDirection);
-        float toSun = max(dot(d, uSun), 0.0);
-        float glow = toSun * toSun;
-        glow *= glow;
-        glow *= glow;
-        c += uSunColor * (smoothstep(0.9993, 0.9997, toSun) * 1.5 + glow * glow * 0.3);
-        if (d.y > 0.01) {
-            vec2 uv = d.xz / (d.y + 0.08) * 0.12 + vec2(uCloudShift, 0.0);
-            float cloud = texture(uClouds, uv).r;
-            float cover = smoothstep(0.48, 0.78, cloud) * smoothstep(0.01, 0.2, d.y);
-            vec3 white = mix(vec3(0.82, 0.85, 0.9), vec3(1.0), smoothstep(0.5, 0.9, cloud));
-            c = mix(c, white, cover * 0.9);
-        }
+        vec2 cloud = texture(uClouds, vCloud.xy / vCloud.z + vec2(uCloudShift, 0.0)).rg;
+        c = mix(c, mix(vec3(0.82, 0.85, 0.9), vec3(1.0), cloud.g), cloud.r * vCover);
     }
     oColor = vec4(c, vColor.a);
+}
+)";
+
+// The sun's disc, added over the sky on a quad around its direction; the clouds in front of it
+// dim it as much as they cover the sky there.
+const char* kSunVertex = R"(#version 330 core
+layout(location = 0) in vec2 aNdc;
+uniform mat4 uRotation;   // the view's rotation and projection, without its position
+uniform vec3 uSun;
+uniform vec3 uSunA;
+uniform vec3 uSunB;
+out vec2 vCorner;
+out vec3 vCloud;
+out float vCover;
+void main() {
+    vec3 dir = normalize(uSun + (aNdc.x * uSunA + aNdc.y * uSunB) * 0.04);
+    vCorner = aNdc;
+    vCloud = vec3(dir.xz * 0.12, max(dir.y + 0.08, 0.02));
+    vCover = 0.9 * smoothstep(0.01, 0.2, dir.y);
+    vec4 p = uRotation * vec4(dir, 0.0);
+    gl_Position = p.xyww;
+}
+)";
+
+const char* kSunFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec3 vCloud;
+in float vCover;
+uniform sampler2D uClouds;
+uniform float uCloudShift;
+uniform vec3 uSunColor;
+out vec4 oColor;
+void main() {
+    // The quad spans 0.04 radians each way from the sun's centre; the disc's edge softens
+    // between 0.0245 and 0.0374 radians, where the cosine to the sun is 0.9997 and 0.9993.
+    float r = length(vCorner) * 0.04;
+    float disc = 1.0 - smoothstep(0.0245, 0.0374, r);
+    float cover = texture(uClouds, vCloud.xy / vCloud.z + vec2(uCloudShift, 0.0)).r * vCover;
+    oColor = vec4(uSunColor * (disc * 1.5 * (1.0 - cover)), 1.0);
 }
 )";
 
@@ -456,7 +502,8 @@ QualitySettings QualitySettings::For(int level) {
 
 SceneRenderer::SceneRenderer()
     : depthProgram_("depth", kDepthVertex, kDepthFragment),
-      particleProgram_("particles", kParticleVertex, kParticleFragment) {
+      particleProgram_("particles", kParticleVertex, kParticleFragment),
+      sunProgram_("sun", kSunVertex, kSunFragment) {
     for (int mode = 0; mode < 3; ++mode) {
         for (int taps : {1, 4}) {
             std::string fragment = Specialised(kMeshFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
@@ -468,8 +515,10 @@ SceneRenderer::SceneRenderer()
             GlProgram("simple mesh " + std::to_string(mode), kSimpleVertex, fragment.c_str());
     }
     for (int detail = 0; detail < 2; ++detail) {
+        std::string vertex = Specialised(kSkyVertex, {{"uDetail", detail}});
         std::string fragment = Specialised(kSkyFragment, {{"uDetail", detail}});
-        skyPrograms_[static_cast<size_t>(detail)] = GlProgram("sky " + std::to_string(detail), kSkyVertex, fragment.c_str());
+        skyPrograms_[static_cast<size_t>(detail)] =
+            GlProgram("sky " + std::to_string(detail), vertex.c_str(), fragment.c_str());
     }
     instanceBuffer_ = MakeBuffer();
     skyVertexArray_ = MakeVertexArray();
@@ -516,10 +565,22 @@ SceneRenderer::SceneRenderer()
 
     clouds_ = MakeTexture();
     std::vector<uint8_t> clouds = PaintClouds();
+    // The contrast curves of the cover and of its whiteness, applied once here instead of at
+    // every pixel of the sky.
+    std::vector<uint8_t> cover(clouds.size() * 2);
+    auto curve = [](float lo, float hi, float v) {
+        float t = std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f);
+        return static_cast<uint8_t>(std::lround(t * t * (3.0f - 2.0f * t) * 255.0f));
+    };
+    for (size_t i = 0; i < clouds.size(); ++i) {
+        float v = static_cast<float>(clouds[i]) / 255.0f;
+        cover[i * 2] = curve(0.48f, 0.78f, v);
+        cover[i * 2 + 1] = curve(0.5f, 0.9f, v);
+    }
     glBindTexture(GL_TEXTURE_2D, clouds_.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kCloudSize, kCloudSize, 0, GL_RED, GL_UNSIGNED_BYTE, clouds.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kCloudSize, kCloudSize, 0, GL_RG, GL_UNSIGNED_BYTE, cover.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -538,10 +599,18 @@ SceneRenderer::SceneRenderer()
             glUniform2f(program->Uniform(name.c_str()), m.tile, m.offset);
         }
     }
-    for (const GlProgram& sky : skyPrograms_) {
-        sky.Use();
-        sky.Set("uClouds", static_cast<int>(kCloudUnit));
+    for (const GlProgram* sky : {&skyPrograms_[0], &skyPrograms_[1], &sunProgram_}) {
+        sky->Use();
+        sky->Set("uClouds", static_cast<int>(kCloudUnit));
     }
+    sunVertexArray_ = MakeVertexArray();
+    sunCorners_ = MakeBuffer();
+    glBindVertexArray(sunVertexArray_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, sunCorners_.get());
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
     glUseProgram(0);
 }
 
@@ -556,6 +625,8 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
     // Classify once per change of the live list: a coin picked up changes it, a frame does not.
     dynamic_.clear();
     std::vector<engine::MeshRenderer*> statics;
+    // Hazards and other moving pieces of the track: the landscape keeps clear of them too.
+    std::vector<engine::MeshRenderer*> movingTrack;
     size_t signature = 1469598103934665603ull;
     for (engine::MeshRenderer* r : engine::MeshRenderer::enabledRenderers()) {
         if (!r->mesh || r->mesh->indices.empty()) continue;
@@ -572,6 +643,7 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
             mix(static_cast<size_t>(r->material.surface));
         } else {
             dynamic_.push_back(r);
+            if (IsTrackPart(*r)) movingTrack.push_back(r);
         }
     }
     signature ^= statics.size();
@@ -604,6 +676,7 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
     }
     sceneryProps_ = 0;
     if (engine::RenderSettings::scenery && !track.empty()) {
+        for (engine::MeshRenderer* r : movingTrack) track.push_back(r->worldBounds());
         SceneryRequest request;
         request.track = std::move(track);
         request.seed = engine::RenderSettings::scenerySeed;
@@ -935,6 +1008,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         glDisable(GL_POLYGON_OFFSET_FILL);
         glCullFace(GL_BACK);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        PassTimes::Get().Mark("shadow");
     }
 
     glViewport(x0, y0, x1 - x0, y1 - y0);
@@ -948,6 +1022,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    PassTimes::Get().Mark("clear");
     bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
 
     glEnable(GL_DEPTH_TEST);
@@ -964,11 +1039,13 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     SetLighting(view, q, shadow);
     for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
     for (const DrawRange& r : staticRanges_) DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
+    PassTimes::Get().Mark("opaque");
     if (sky) {
         // After the solids, so the sky is shaded only where nothing covers it.
         DrawSky(view);
         ++stats.drawCalls;
         mesh_->Use();
+        PassTimes::Get().Mark("sky");
     }
 
     if (!list_.transparent.empty()) {
@@ -985,6 +1062,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        PassTimes::Get().Mark("transparent");
     }
     glFrontFace(kFrontFace);
 }
@@ -1015,16 +1093,36 @@ void SceneRenderer::DrawSky(const CameraView& view) {
     // Below the horizon the haze darkens a little, so a view down past the track is not
     // mistaken for sky.
     skyProgram_.Set("uBelow", Vector3{horizon.r * 0.8f, horizon.g * 0.82f, horizon.b * 0.85f});
+    Vector3 sun = detail ? -light->transform().forward().normalized() : Vector3::up();
+    Vector3 sunColor = detail ? Vector3{light->color.r, light->color.g, light->color.b * 0.9f} : Vector3::zero();
+    float cloudShift = static_cast<float>(std::fmod(engine::Time::unscaledTime * 0.002, 1.0));
     if (detail) {
-        skyProgram_.Set("uSun", -light->transform().forward().normalized());
-        skyProgram_.Set("uSunColor", Vector3{light->color.r, light->color.g, light->color.b * 0.9f});
-        skyProgram_.Set("uCloudShift", static_cast<float>(std::fmod(engine::Time::unscaledTime * 0.002, 1.0)));
+        skyProgram_.Set("uSun", sun);
+        skyProgram_.Set("uSunColor", sunColor);
+        skyProgram_.Set("uCloudShift", cloudShift);
         glActiveTexture(GL_TEXTURE0 + kCloudUnit);
         glBindTexture(GL_TEXTURE_2D, clouds_.get());
         glActiveTexture(GL_TEXTURE0);
     }
     glBindVertexArray(skyVertexArray_.get());
     glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
+    if (detail && Vector3::Dot(sun, view.forward) > 0.0f) {
+        // Added over the sky where it is still uncovered: the sun behind the track stays hidden.
+        Vector3 a = Vector3::Cross(sun, std::fabs(sun.y) > 0.9f ? Vector3::right() : Vector3::up()).normalized();
+        Vector3 b = Vector3::Cross(sun, a).normalized();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        sunProgram_.Use();
+        sunProgram_.Set("uRotation", view.viewProjection);
+        sunProgram_.Set("uSun", sun);
+        sunProgram_.Set("uSunA", a);
+        sunProgram_.Set("uSunB", b);
+        sunProgram_.Set("uSunColor", sunColor);
+        sunProgram_.Set("uCloudShift", cloudShift);
+        glBindVertexArray(sunVertexArray_.get());
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        blend = true;
+    }
     if (blend) glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
@@ -1041,6 +1139,7 @@ void SceneRenderer::DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, si
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++stats.drawCalls;
     stats.meshInstances += static_cast<int>(count);
+
 }
 
 void SceneRenderer::DrawParticles(const engine::ParticleSystem& system, const CameraView& view, FrameStats& stats) {

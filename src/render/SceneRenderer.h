@@ -97,6 +97,9 @@ private:
     GlProgram depthProgram_;
     std::array<GlProgram, 2> skyPrograms_;  // without and with the sun and clouds
     GlProgram particleProgram_;
+    GlProgram sunProgram_;
+    GlVertexArray sunVertexArray_;
+    GlBuffer sunCorners_;
     MeshCache meshes_;
     MeshCanon canon_;
     SurfaceTextures surfaces_;

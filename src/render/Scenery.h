@@ -40,4 +40,8 @@ struct Scenery {
 
 Scenery BuildScenery(const SceneryRequest& request);
 
+// An opaque part of a level's track (anything under the level's static root), moving or not: what
+// the landscape must keep clear of.
+bool IsTrackPart(const engine::MeshRenderer& renderer);
+
 }  // namespace render

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
@@ -171,18 +172,21 @@ void BlobShadow::Awake() {
     decal_ = shadow->GetComponent<MeshRenderer>();
 }
 
+void BlobShadow::Start() { body_ = GetComponentInParent<Rigidbody>(); }
+
 void BlobShadow::QualityChanged(int quality) {
     if (GameObject* s = shadow.get()) s->SetActive(quality <= 1);
 }
 
 void BlobShadow::LateUpdate() {
     GameObject* s = shadow.get();
-    if (!s || !s->activeSelf()) return;
+    // Only the picture shows the patch; a headless run saves the ray.
+    if (!s || !s->activeSelf() || !Engine::Drawing()) return;
     Transform& owner = transform().parent() ? *transform().parent() : transform();
     // From just above the wheels' feet, below the body, so the car's own colliders are not hit.
     const Vector3 from = owner.position() + owner.up() * 0.1f;
     RaycastHit hit;
-    const bool found = Physics::Raycast(from, Vector3::down(), hit, maxHeight);
+    const bool found = Physics::RaycastPast(body_.get(), from, Vector3::down(), hit, maxHeight);
     if (MeshRenderer* r = decal_.get()) r->set_enabled(found);
     if (!found) return;
     const float height = hit.distance - 0.1f;

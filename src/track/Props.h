@@ -123,10 +123,13 @@ public:
 
     void QualityChanged(int quality);
     void Awake() override;
+    void Start() override;
     void LateUpdate() override;
 
 private:
     engine::Ref<engine::MeshRenderer> decal_;
+    // The car's own body: the ray looks past it for the ground.
+    engine::Ref<engine::Rigidbody> body_;
 };
 
 class FixMissingTag : public engine::Behaviour {

@@ -219,6 +219,16 @@ TEST_P(LevelStartWithBadMap, LogsSpawnsNoCarAndLeavesTheRecordAlone) {
     EXPECT_EQ(level_test::StoredRecordText(), ExpectedAfterStart(before));
 }
 
+// A start line and then more road than any map may hold.
+const char* OversizedMap() {
+    static const std::string text = [] {
+        std::string t = "<LevelData><Pieces><ps><n>StartLine</n></ps>";
+        for (size_t i = 0; i < kMaxMapPieces; ++i) t += "<ps><n>Road</n></ps>";
+        return t + "</Pieces></LevelData>";
+    }();
+    return text.c_str();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Maps, LevelStartWithBadMap,
     testing::Values(
@@ -231,6 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "<LevelData><Pieces><ps><n>StartLine</n></ps><ps><p><x>1,5</x></p><n>Road</n></ps></Pieces>"
                      "</LevelData>",
                      "Error while loading level : '1,5' in element <x> is not a number  Piece :", nullptr, false},
+        BadStartCase{"TooManyPieces", OversizedMap(),
+                     "Error while loading level : the map has more than 10000 pieces, the most a map may hold  Piece :",
+                     nullptr, false},
         BadStartCase{"NoStartLine", "<LevelData><Pieces><ps><n>Road</n></ps></Pieces></LevelData>",
                      "Level map cannot be played : the map Level3 has no start line with a start point", nullptr,
                      false},

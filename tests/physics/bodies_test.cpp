@@ -127,6 +127,29 @@ TEST_F(Bodies, AMovingKinematicBodyPushesADynamicOne) {
     EXPECT_GT(box.transform().position().x, 2.0f);
 }
 
+TEST_F(Bodies, AKinematicBodyLeftStandingSleepsAndWakesWhatItCarriesWhenMoved) {
+    auto& lift = BodyBox("Lift", {0, 0, 0}, {6, 0.5f, 6});
+    lift.set_isKinematic(true);
+    auto& box = BodyBox("Box", {0, 1.0f, 0}, {1, 1, 1});
+    // Long enough for the box to settle and fall asleep on the standing lift.
+    Steps(250);
+    EXPECT_TRUE(lift.IsSleeping());
+    EXPECT_TRUE(box.IsSleeping());
+    const float restY = box.transform().position().y;
+    EXPECT_NEAR(restY, 0.75f, 0.05f);
+    // Moved by game code the lift wakes at once, and the box rides up with it.
+    for (int i = 0; i < 50; ++i) {
+        lift.MovePosition(lift.position() + Vector3{0, 0.02f, 0});
+        Steps(1);
+        EXPECT_FALSE(lift.IsSleeping()) << "step " << i;
+    }
+    EXPECT_NEAR(lift.transform().position().y, 1.0f, 1e-3f);
+    EXPECT_NEAR(box.transform().position().y, restY + 1.0f, 0.05f);
+    // Let alone again, it rests once more.
+    Steps(3);
+    EXPECT_TRUE(lift.IsSleeping());
+}
+
 TEST_F(Bodies, StaticCollidersHoldBodiesAndMoveWhenGameCodeMovesThem) {
     auto& shelf = StaticBox("Shelf", {0, 0, 0}, {4, 0.5f, 4});
     auto& rb = BodyBox("Box", {0, 2, 0}, {1, 1, 1});

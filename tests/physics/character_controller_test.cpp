@@ -46,6 +46,30 @@ TEST(CharacterController, LandsOnTheFloorAndReportsGround) {
     EXPECT_NEAR(w.transform().position().y, 0.0f, 0.05f);
 }
 
+TEST(CharacterController, WalksOnAlongAFloorItKeepsPressingInto) {
+    // A floor turned about the vertical, as a corridor turned on its way is: its normal is
+    // then up only to within rounding.
+    for (float yaw : {0.0f, -90.0f, 33.0f}) {
+        testing_support::TestWorld world;
+        StaticBox("Floor", {0, -0.5f, 0}, {40, 1, 40}).transform().set_rotation(Quaternion::Euler(0, yaw, 0));
+        CharacterController& w = Walker({0, 0.05f, 0});
+        Steps(1);
+        // A walk with a little weight on it, as a patrolling walker moves: 1.5 m/s ahead,
+        // 0.5 m/s down. Resting on the floor must not stop it.
+        const float dt = 1.0f / 60.0f;
+        const Vector3 ahead = Quaternion::Euler(0, yaw, 0) * Vector3(0, 0, 1.5f);
+        int grounded = 0;
+        for (int i = 0; i < 240; ++i) {
+            w.Move((ahead + Vector3(0, -0.5f, 0)) * dt);
+            if (w.isGrounded()) ++grounded;
+        }
+        const Vector3 at = w.transform().position();
+        EXPECT_NEAR(Vector3(at.x, 0, at.z).magnitude(), 240 * 1.5f * dt, 0.05f) << "yaw " << yaw;
+        EXPECT_NEAR(at.y, 0.0f, w.skinWidth + 0.01f) << "yaw " << yaw;
+        EXPECT_GT(grounded, 60) << "yaw " << yaw << ": it keeps finding the floor under it";
+    }
+}
+
 TEST(CharacterController, TriggersSeeItAndADisabledOneDoesNotMove) {
     testing_support::TestWorld world;
     StaticBox("Floor", {0, -0.5f, 0}, {40, 1, 40});

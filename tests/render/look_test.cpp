@@ -2,11 +2,16 @@
 // track, static pieces that stay put while moving ones move, and the fade after a scene loads.
 
 #include <algorithm>
+#include <vector>
 
 #include "content/Cars.h"
+#include "content/Content.h"
+#include "content/PieceShapes.h"
+#include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
+#include "engine/Templates.h"
 #include "engine/Time.h"
 #include "render/StaticWorld.h"
 #include "render_support.h"
@@ -131,6 +136,105 @@ TEST_F(LookTest, TheLandscapeRisesAboveTheHorizonAroundTheTrack) {
     }
 }
 
+// Standing on a long moving piece of the track (a hazard, drawn outside the static grid) and
+// looking out sideways: the landscape keeps clear of it as of any other piece, so what rises
+// above the eye is a distant hill or a tree, never a hillside standing over the road.
+TEST_F(LookTest, TheLandscapeStaysUnderTheRoadBesideAMovingPiece) {
+    RenderSettings::skyTop = Color(0.2f, 0.4f, 0.9f, 1.0f);
+    RenderSettings::skyHorizon = Color(0.7f, 0.8f, 0.95f);
+    Sun({50, -30, 0});
+    Transform* track = Track();
+    AddMesh(track, Mesh::Box({10, 1, 60}), {0, -0.5f, 30}, Color(0.4f, 0.4f, 0.45f));
+    MeshRenderer* moving = AddMesh(track, Mesh::Box({10, 1, 400}), {0, -0.5f, 260}, Color(0.4f, 0.4f, 0.45f));
+    moving->gameObject().AddComponent<Spinner>();
+    AddMesh(track, Mesh::Box({10, 1, 60}), {0, -0.5f, 490}, Color(0.4f, 0.4f, 0.45f));
+    RenderSettings::scenery = true;
+    RenderSettings::sceneryEnvironment = "hills";
+    RenderSettings::qualityLevel = 1;
+    // Grass, leaves or sand: green or red above blue, where sky and clouds are blue or grey.
+    auto land = [](Rgb c) { return std::max(c.r, c.g) > c.b + 25; };
+    Camera* cam = AddCamera({0, 2.5f, 260}, Quaternion::identity());
+    cam->farClipPlane = 1500.0f;
+    for (uint32_t seed : {3u, 42u}) {
+        RenderSettings::scenerySeed = seed;
+        for (float side : {90.0f, -90.0f}) {
+            cam->transform().set_rotation(Quaternion::Euler(0, side, 0));
+            render::Pixels frame = Draw();
+            Save(frame, "landscape-beside-moving-piece-" + std::to_string(seed) + (side > 0 ? "-right" : "-left"));
+            // More than 10 degrees above the eye: the top third of a 60-degree view.
+            const int rows = kHeight / 2 - kHeight * 10 / 60;
+            int high = CountPixels(frame, 0, 0, kWidth, rows, land);
+            EXPECT_LT(high, kWidth * rows / 100) << "seed " << seed << ", looking " << side;
+        }
+    }
+}
+
+// The start and finish lines seen from above: two rows of ten squares across the lane, dark
+// and light in turn along each row and from one row to the next.
+TEST_F(LookTest, TheStartAndFinishLinesAreChequered) {
+    content::RegisterContent();
+    Sun({90, 0, 0});
+    RenderSettings::ambientLight = Color(0.5f, 0.5f, 0.5f);
+    struct Line {
+        const char* piece;
+        float z;
+    };
+    for (Line line : {Line{"GameItem/StartLine", content::kStartPointDistance + 3.0f},
+                      Line{"GameItem/FinishLine", content::kFinishGateDistance}}) {
+        const Template* tpl = Templates::Load(line.piece);
+        ASSERT_TRUE(tpl) << line.piece;
+        GameObject* piece = Instantiate(*tpl, Track());
+        Camera* cam = AddCamera({0, 14, line.z}, Quaternion::Euler(90, 0, 0));
+        render::Pixels frame = Draw();
+        Save(frame, std::string("chequer-") + (line.z > 9.5f ? "finish" : "start"));
+        const float square = content::kLaneWidth / 10.0f;
+        int rowStart[2] = {0, 0};
+        for (int row = 0; row < 2; ++row) {
+            float z = line.z + (row == 0 ? -0.65f : 0.65f) * square;
+            for (int i = 0; i < 10; ++i) {
+                float x = -content::kLaneWidth * 0.5f + square * (static_cast<float>(i) + 0.5f);
+                int b = Brightness(At(frame, *cam, {x, 0.02f, z}));
+                int next = i < 9 ? Brightness(At(frame, *cam, {x + square, 0.02f, z})) : b;
+                if (i == 0) rowStart[row] = b;
+                if (i < 9) {
+                    EXPECT_GT(std::abs(b - next), 200) << line.piece << " row " << row << " square " << i;
+                }
+            }
+        }
+        EXPECT_GT(std::abs(rowStart[0] - rowStart[1]), 200) << line.piece << ": the rows start with opposite squares";
+        Destroy(piece);
+        Destroy(&cam->gameObject());
+        world_->Frame();
+    }
+}
+
+// Looking up towards the sun: its disc is the brightest patch of the sky, and a piece of the
+// track in front of it hides it entirely (the disc is drawn over the sky, not over the world).
+TEST_F(LookTest, TheSunShinesInTheSkyAndHidesBehindTheTrack) {
+    RenderSettings::skyTop = Color(0.2f, 0.4f, 0.9f, 1.0f);
+    RenderSettings::skyHorizon = Color(0.7f, 0.8f, 0.95f);
+    RenderSettings::scenery = true;
+    RenderSettings::qualityLevel = 2;
+    Sun({25, 180, 0});
+    Vector3 toSun = -(Quaternion::Euler(25, 180, 0) * Vector3::forward());
+    Camera* cam = AddCamera({0, 5, 0}, Quaternion::LookRotation(toSun, Vector3::up()));
+    cam->farClipPlane = 1500.0f;
+    Vector3 sunPoint = cam->transform().position() + toSun * 1000.0f;
+    Vector3 aside = cam->transform().position() + (toSun + Vector3{0.3f, 0, 0}).normalized() * 1000.0f;
+
+    render::Pixels open = Draw();
+    Save(open, "sun");
+    Rgb sun = At(open, *cam, sunPoint), sky = At(open, *cam, aside);
+    EXPECT_GT(Brightness(sun), Brightness(sky) + 60) << "sun " << sun.r << "," << sun.g << "," << sun.b;
+
+    Transform* track = Track();
+    AddMesh(track, Mesh::Box({30, 30, 1}), cam->transform().position() + toSun * 40.0f, Color(0.3f, 0.3f, 0.3f));
+    render::Pixels hidden = Draw();
+    Rgb covered = At(hidden, *cam, sunPoint);
+    Rgb wall = At(hidden, *cam, cam->transform().position() + (toSun + Vector3{0.05f, 0, 0}).normalized() * 40.0f);
+    EXPECT_LT(std::abs(Brightness(covered) - Brightness(wall)), 12) << "the sun does not shine through the wall";
+}
+
 // Track pieces are drawn from the grid built when they appeared; a part with a behaviour of
 // its own stays outside it and is drawn where it is now.
 TEST_F(LookTest, StaticPiecesStayInTheGridAndMovingOnesMove) {
@@ -236,6 +340,53 @@ TEST_F(LookTest, ASceneLoadsBehindBlackAndFadesInOnceTheCarIsPlaced) {
     EXPECT_EQ(renderer().fade(), 0.0f);
     EXPECT_GT(Brightness(PixelAt(Draw(), kWidth / 2, kHeight / 2)), 300);
     renderer().SetTransitions(false);
+}
+
+// A restart leaves the level through a fade: the old scene darkens over a few frames while the
+// load waits, the switch comes only once the screen is black, and the new scene then fades in.
+TEST_F(LookTest, ARestartFadesTheOldSceneOutBeforeTheSwitch) {
+    SceneManager::Register("FadeTestScene", [](Scene&) {
+        GameObject* sun = GameObject::Create("Sun");
+        sun->transform().set_eulerAngles({50, 0, 0});
+        sun->AddComponent<Light>()->color = Color::white();
+        AddCamera({0, 3, -10}, Quaternion::identity());
+        AddMesh(nullptr, Mesh::Box({6, 6, 1}), {0, 3, 0}, Color::white());
+        RenderSettings::focus = &GameObject::Create("Car")->transform();
+    });
+    SceneManager::LoadSceneImmediate("FadeTestScene");
+    struct Frame {
+        int brightness;
+        int loads;
+    };
+    std::vector<Frame> frames;
+    int loads = 0;
+    int handler = SceneManager::sceneLoaded.Add([&](Scene&) { ++loads; });
+    renderer().SetTransitions(true);
+    Engine::drawHook = [&] {
+        renderer().Render(kWidth, kHeight);
+        frames.push_back({Brightness(PixelAt(render::Renderer::ReadScreen(kWidth, kHeight), kWidth / 2, kHeight / 2)), loads});
+    };
+    world_->Frames(30);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GT(frames.back().brightness, 300) << "the scene is in view before the restart";
+
+    frames.clear();
+    SceneManager::LoadScene("FadeTestScene");
+    world_->Frames(60);
+    Engine::drawHook = nullptr;
+    renderer().SetTransitions(false);
+    SceneManager::sceneLoaded.Remove(handler);
+
+    ASSERT_EQ(loads, 1) << "the restart happened";
+    size_t switched = 0;
+    while (switched < frames.size() && frames[switched].loads == 0) ++switched;
+    ASSERT_GE(switched, 4u) << "the old scene fades over several frames before the switch";
+    ASSERT_LT(switched, frames.size());
+    for (size_t i = 1; i < switched; ++i) EXPECT_LE(frames[i].brightness, frames[i - 1].brightness) << "frame " << i;
+    EXPECT_GT(frames[0].brightness, frames[switched - 1].brightness);
+    EXPECT_EQ(frames[switched - 1].brightness, 0) << "the last frame of the old scene is black";
+    EXPECT_EQ(frames[switched].brightness, 0) << "the new scene starts black";
+    EXPECT_GT(frames.back().brightness, 300) << "and fades in";
 }
 
 }  // namespace
