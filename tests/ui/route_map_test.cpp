@@ -145,6 +145,31 @@ TEST(RouteMap, ADragScrollsTheRouteWithTheFingerAndChoosesNothing) {
     EXPECT_TRUE(r.Marker(2).ShowsCurrent());
 }
 
+TEST(RouteMap, ADragThatWouldTakeTheCameraPastTheRoutesStartMovesNothing) {
+    RouteWorld r([](PlayerModel& p) {
+        ThreeLevels(p);
+        p.currentLevel = 1;
+    });
+    const float before = r.Map()->cameraRouteX();
+    ASSERT_NEAR(before, MarkerController::RoutePositions()[0].x, 0.01f);
+    // One move of 70 pixels to the right asks for 14 route units before the first marker.
+    int frame = 0;
+    Engine::inputHook = [&] {
+        InputState& s = InputWriter::State();
+        std::erase_if(s.touches, [](const Touch& t) { return t.fingerId == 3; });
+        if (frame > 2) return;
+        Touch t;
+        t.fingerId = 3;
+        t.position = {frame == 0 ? 300.0f : 370.0f, 540.0f};  // over the sea left of the route
+        t.phase = frame == 0 ? TouchPhase::Began : frame == 2 ? TouchPhase::Ended : TouchPhase::Moved;
+        s.touches.push_back(t);
+        ++frame;
+    };
+    r.m.w.world.Frames(4);
+    r.m.w.world.Step(0.6f);
+    EXPECT_NEAR(r.Map()->cameraRouteX(), before, 0.01f);
+}
+
 TEST(RouteMap, ThePageArrowsMoveTheCameraAPageAtATimeAndTheViewFollows) {
     RouteWorld r;
     ASSERT_TRUE(r.m.Tap("NextPage"));
