@@ -42,6 +42,8 @@ void SetActive(const Ref<GameObject>& go, bool on) {
 constexpr float kDragSeconds = 0.5f;
 // Route units beyond the screen's edge where markers are still kept active.
 constexpr float kCullMargin = 40.0f;
+// Route units of camera travel below which the view stands still (a hundredth of a pixel).
+constexpr float kStill = 1e-3f;
 
 }  // namespace
 
@@ -388,7 +390,9 @@ void SelectLevel::FollowCamera() {
     auto* viewport = space->parent() ? space->parent()->gameObject().GetComponent<RectTransform>() : nullptr;
     const float width = viewport ? viewport->rect().width : 1920.0f;
     const float x = cameraRouteX();
-    if (x == shownX_ && width == shownWidth_) return;
+    // The camera's route x is read back through the moved route, which costs it a little
+    // rounding: a still camera must not re-place and re-sort the route every frame.
+    if (std::fabs(x - shownX_) < kStill && width == shownWidth_) return;
     shownX_ = x;
     shownWidth_ = width;
     space->set_localPosition(Vector3(-x * routeScale, -routeMiddleY * routeScale, 0));

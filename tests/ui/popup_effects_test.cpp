@@ -113,6 +113,14 @@ TEST_P(StretchedPopups, LevelSelectionAndTheLoadingScreenFollowTheScreensShape) 
     EXPECT_GE(r.x, 0.0f);
     EXPECT_LE(r.x + r.width, static_cast<float>(c.width));
 
+    // The opening hint slides off along its own row, however the window was scaled.
+    Transform* hint = window->Find("Face/OpeningHint");
+    ASSERT_NE(hint, nullptr);
+    const Vector3 rest = hint->position();
+    m.w.world.Step(2.1f);
+    EXPECT_NEAR(hint->position().y, rest.y, 0.01f);
+    EXPECT_LT(hint->position().x, rest.x);
+
     // As the start button opens it; the level scene would replace it within the frame.
     PanelController::Instance->LoadPopup(popup::Loading, true, true, false);
     m.w.world.Frame();

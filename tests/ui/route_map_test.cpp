@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MenuWorld.h"
+#include "content/CareerPilot.h"
 #include "engine/Animation.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -144,6 +145,31 @@ TEST(RouteMap, ADragScrollsTheRouteWithTheFingerAndChoosesNothing) {
     EXPECT_TRUE(r.Marker(2).ShowsCurrent());
 }
 
+TEST(RouteMap, ADragThatWouldTakeTheCameraPastTheRoutesStartMovesNothing) {
+    RouteWorld r([](PlayerModel& p) {
+        ThreeLevels(p);
+        p.currentLevel = 1;
+    });
+    const float before = r.Map()->cameraRouteX();
+    ASSERT_NEAR(before, MarkerController::RoutePositions()[0].x, 0.01f);
+    // One move of 70 pixels to the right asks for 14 route units before the first marker.
+    int frame = 0;
+    Engine::inputHook = [&] {
+        InputState& s = InputWriter::State();
+        std::erase_if(s.touches, [](const Touch& t) { return t.fingerId == 3; });
+        if (frame > 2) return;
+        Touch t;
+        t.fingerId = 3;
+        t.position = {frame == 0 ? 300.0f : 370.0f, 540.0f};  // over the sea left of the route
+        t.phase = frame == 0 ? TouchPhase::Began : frame == 2 ? TouchPhase::Ended : TouchPhase::Moved;
+        s.touches.push_back(t);
+        ++frame;
+    };
+    r.m.w.world.Frames(4);
+    r.m.w.world.Step(0.6f);
+    EXPECT_NEAR(r.Map()->cameraRouteX(), before, 0.01f);
+}
+
 TEST(RouteMap, ThePageArrowsMoveTheCameraAPageAtATimeAndTheViewFollows) {
     RouteWorld r;
     ASSERT_TRUE(r.m.Tap("NextPage"));
@@ -223,6 +249,35 @@ TEST(RouteMap, TheGarageButtonGoesBackToTheGarage) {
     ASSERT_TRUE(r.m.Tap("GarageButton"));
     r.m.w.StepUntil([] { return SceneManager::GetActiveScene().name() == "GarageScene"; }, 1.0f);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "GarageScene");
+}
+
+// The career's way through the route map is a player's: the garage's button, a tap on the
+// level's marker, and PLAY; and on the complete popup, the next level.
+TEST(RouteMap, TheCareerChoosesItsLevelsOnTheRouteMapThroughItsButtons) {
+    content_test::ContentWorld w;
+    PopupLink::standIn = nullptr;
+    content::CareerPilot career(1);
+    career.useRouteMap = true;
+    Engine::inputHook = [&] { career.WriteInput(InputWriter::State()); };
+    w.world.Load(content::FirstSceneName());
+    for (int frame = 0; frame < 60 * 120 && !career.finished(); ++frame) {
+        w.world.Frame();
+        career.AfterFrame();
+    }
+    ASSERT_TRUE(career.finished()) << career.Where();
+    EXPECT_FALSE(career.failed()) << career.error();
+    ASSERT_EQ(career.summaries().size(), 1u);
+    EXPECT_NE(career.summaries()[0].find(R"("level":1,"result":"finished")"), std::string::npos) << career.summaries()[0];
+    const auto& pressed = career.pressed();
+    auto at = [&](const std::string& name) { return std::find(pressed.begin(), pressed.end(), name) - pressed.begin(); };
+    const auto map = at("BtnRouteMap"), start = at("StartButton");
+    ASSERT_LT(map, static_cast<long>(pressed.size()));
+    ASSERT_LT(start, static_cast<long>(pressed.size()));
+    EXPECT_LT(map, start);
+    EXPECT_EQ(at("BtnStart"), static_cast<long>(pressed.size())) << "the popup was never opened";
+    const bool tappedMarker = std::any_of(pressed.begin() + map, pressed.begin() + start,
+                                          [](const std::string& n) { return n.ends_with("_1"); });
+    EXPECT_TRUE(tappedMarker);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ std::shared_ptr<const AnimationClip> StarEntrance() {
         c.AddActive("Sparkles", {{0.0f, false}, {kStarLands, true}, {kStarClip, false}});
         for (int i = 0; i < kSparks; ++i) {
             const std::string path = "Sparkles/Spark" + std::to_string(i + 1);
-            const float dx = (i % 2 == 0 ? -1.0f : 1.0f) * 95.0f, dy = (i < 2 ? 1.0f : -1.0f) * 80.0f;
+            const float dx = (i % 2 == 0 ? -1.0f : 1.0f) * 130.0f, dy = (i < 2 ? 1.0f : -1.0f) * 105.0f;
             c.AddAnchoredPosition(path, {{kStarLands, Vector2(0, 0)}, {kStarClip, Vector2(dx, dy)}}, Ease::OutQuad);
             c.AddAlpha(path, {{kStarLands, 1.0f}, {kStarClip, 0.0f}});
         }
@@ -73,7 +73,7 @@ void AddEarnedStar(Image& star) {
     GameObject* sparkles = CreateUIObject("Sparkles", &go.transform());
     sparkles->GetComponent<RectTransform>()->SetStretch();
     for (int i = 0; i < kSparks; ++i)
-        AddIcon(*sparkles, "Spark" + std::to_string(i + 1), "star", {0, 0}, 46, Color{1.0f, 0.95f, 0.6f, 1.0f});
+        AddIcon(*sparkles, "Spark" + std::to_string(i + 1), "star", {0, 0}, 50, Color{1.0f, 1.0f, 0.92f, 1.0f});
     sparkles->SetActive(false);
 
     auto* hit = go.AddComponent<AudioSource>();
