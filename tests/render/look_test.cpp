@@ -248,6 +248,9 @@ TEST_F(LookTest, TheCarsShadowPatchIsAnOval) {
     const Template* tpl = Templates::Load("Car/The_Comet");
     ASSERT_TRUE(tpl);
     GameObject* car = Instantiate(*tpl, Vector3(0, 0.8f, 0), Quaternion::identity());
+    // The patch is placed only while a picture is drawn (a headless run saves its ray); the
+    // world's reset clears the hook again.
+    Engine::drawHook = [] {};
     world_->Step(1.0f);
     GameObject* decal = nullptr;
     for (Transform* t : car->GetComponentsInChildren<Transform>(true))
