@@ -42,7 +42,6 @@ struct QualitySettings {
     float detail = 1.0f;       // reach of scenery and its density
     bool trilinear = true;
     float anisotropy = 1.0f;
-    bool antialias = false;    // smooths edges when the picture is put on screen
     static QualitySettings For(int qualityLevel);
 };
 
@@ -87,13 +86,17 @@ private:
     void DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, size_t first, size_t count, bool mirrored,
                   FrameStats& stats);
     void DrawParticles(const engine::ParticleSystem& system, const CameraView& view, FrameStats& stats);
-    void SetLighting(const CameraView& view, const QualitySettings& q, bool shadowReady);
+    void SetLighting(const GlProgram& program, const CameraView& view, const QualitySettings& q, bool shadowReady);
     void AppendBuckets(const StaticBuckets& buckets, std::vector<DrawRange>& ranges);
 
     // Built per shadow kind (none, blob, map) and, at HIGH, per number of shadow taps (1, 4).
     std::array<GlProgram, 6> fullPrograms_;    // HIGH: everything per pixel, with the shadow map
-    std::array<GlProgram, 3> simplePrograms_;  // LOW and MEDIUM
-    const GlProgram* mesh_ = &fullPrograms_[0];
+    // Light from the vertices, per shadow kind (none, blob, map with one tap, with four): all
+    // of LOW and MEDIUM, and the matt surfaces at HIGH.
+    std::array<GlProgram, 4> simplePrograms_;
+    const GlProgram* surface_ = &simplePrograms_[0];  // this camera's program for matt surfaces
+    const GlProgram* gloss_ = &simplePrograms_[0];    // and for paint and metal
+    const GlProgram* current_ = nullptr;              // the one in use, null after other drawing
     GlProgram depthProgram_;
     std::array<GlProgram, 2> skyPrograms_;  // without and with the sun and clouds
     GlProgram particleProgram_;
