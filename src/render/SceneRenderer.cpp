@@ -713,12 +713,29 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
     }
     sceneryProps_ = 0;
     if (engine::RenderSettings::scenery && !track.empty()) {
-        SceneryRequest request;
-        request.track = std::move(track);
-        request.seed = engine::RenderSettings::scenerySeed;
-        request.environment = engine::RenderSettings::sceneryEnvironment;
-        request.density = q.detail;
-        Scenery scenery = BuildScenery(request);
+        // The landscape depends only on where the track stands: a piece that changes colour (a
+        // lamp, a blinking light) or comes and goes without moving the rest keeps it, and it is
+        // not made up again, which takes longer than many frames.
+        // Summed, so that the order the pieces were enabled in does not matter.
+        size_t layout = key;
+        for (const engine::Bounds& b : track) {
+            size_t h = 1469598103934665603ull;
+            for (float v : {b.center.x, b.center.y, b.center.z, b.extents.x, b.extents.y, b.extents.z})
+                h = (h ^ std::hash<long>{}(std::lround(v * 100.0f))) * 1099511628211ull;
+            layout += h;
+        }
+        if (!sceneryBuilt_ || layout != sceneryLayout_) {
+            SceneryRequest request;
+            request.track = std::move(track);
+            request.seed = engine::RenderSettings::scenerySeed;
+            request.environment = engine::RenderSettings::sceneryEnvironment;
+            request.density = q.detail;
+            scenery_ = BuildScenery(request);
+            sceneryLayout_ = layout;
+            sceneryBuilt_ = true;
+            ++sceneryBuilds_;
+        }
+        const Scenery& scenery = scenery_;
         sceneryProps_ = scenery.props;
         for (const SceneryPiece& p : scenery.pieces) {
             engine::Bounds b = p.mesh->bounds;
@@ -738,6 +755,9 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
             item.ground = p.ground;
             world_.Add(item);
         }
+    } else {
+        scenery_ = {};
+        sceneryBuilt_ = false;
     }
 }
 

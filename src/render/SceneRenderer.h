@@ -17,6 +17,7 @@
 #include "render/DrawList.h"
 #include "render/Gl.h"
 #include "render/MeshCache.h"
+#include "render/Scenery.h"
 #include "render/StaticWorld.h"
 #include "render/Textures.h"
 
@@ -66,6 +67,8 @@ public:
 
     const StaticWorld& staticWorld() const { return world_; }
     int sceneryProps() const { return sceneryProps_; }
+    // How many times a landscape has been made up since the renderer started.
+    int sceneryBuilds() const { return sceneryBuilds_; }
 
 private:
     // Instances [first, first + count) of the frame's buffer: of the static world's mesh
@@ -137,6 +140,11 @@ private:
     std::vector<std::shared_ptr<const engine::Mesh>> dynamicMeshes_;
     std::vector<DrawRange> staticRanges_, shadowRanges_;
     int sceneryProps_ = 0;
+    // The landscape last made up, for the track layout and settings it was made for.
+    Scenery scenery_;
+    size_t sceneryLayout_ = 0;
+    bool sceneryBuilt_ = false;
+    int sceneryBuilds_ = 0;
     int filteringFor_ = -1;
 
     // The sun's shadow map.
