@@ -561,6 +561,7 @@ SceneRenderer::SceneRenderer()
             GlProgram("sky " + std::to_string(detail), vertex.c_str(), fragment.c_str());
     }
     instanceBuffer_ = MakeBuffer();
+    baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
     skyVertexArray_ = MakeVertexArray();
     skyVertices_ = MakeBuffer();
     skyIndices_ = MakeBuffer();
@@ -1054,10 +1055,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         for (const DrawRange& r : shadowRanges_) {
             const auto& mesh = meshOf(r);
             const GpuMesh& g = meshes_.Get(mesh);
-            glBindVertexArray(g.vertexArray.get());
-            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
-            SetInstanceAttributes(r.first);
-            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
+            DrawInstances(g, r.first, r.count);
             ++stats.drawCalls;
             casters += static_cast<int>(r.count);
         }
@@ -1072,7 +1070,9 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     glScissor(x0, y0, x1 - x0, y1 - y0);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    if (camera.clearDepthOnly) {
+    bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
+    // An opaque sky covers every pixel the world leaves free, so the colour is not cleared first.
+    if (camera.clearDepthOnly || (sky && engine::RenderSettings::skyTop.a >= 1.0f)) {
         glClear(GL_DEPTH_BUFFER_BIT);
     } else {
         engine::Color bg = camera.backgroundColor;
@@ -1080,7 +1080,6 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     PassTimes::Get().Mark("clear");
-    bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1198,13 +1197,30 @@ void SceneRenderer::DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, si
     }
     const GpuMesh& g = meshes_.Get(mesh);
     glFrontFace(mirrored ? kMirroredFrontFace : kFrontFace);
-    glBindVertexArray(g.vertexArray.get());
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
-    SetInstanceAttributes(first);
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    DrawInstances(g, first, count);
     ++stats.drawCalls;
     stats.meshInstances += static_cast<int>(count);
 
+}
+
+void SceneRenderer::DrawInstances(const GpuMesh& g, size_t first, size_t count) {
+    glBindVertexArray(g.vertexArray.get());
+    if (!baseInstance_) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+        SetInstanceAttributes(first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        return;
+    }
+    // The mesh's vertex array reads its instances from the start of the frame's buffer, set
+    // once; each draw only says where its instances begin. Pointing seven attributes anew for
+    // every draw costs a software driver more than many of the draws themselves.
+    if (g.instancesFrom != instanceBuffer_.get()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+        SetInstanceAttributes(0);
+        g.instancesFrom = instanceBuffer_.get();
+    }
+    glDrawElementsInstancedBaseInstance(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count),
+                                        static_cast<GLuint>(first));
 }
 
 void SceneRenderer::DrawParticles(const engine::ParticleSystem& system, const CameraView& view, FrameStats& stats) {

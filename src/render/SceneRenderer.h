@@ -88,6 +88,8 @@ private:
     void DrawSky(const CameraView& view);
     void DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, size_t first, size_t count, bool mirrored,
                   FrameStats& stats);
+    // Draws instances [first, first + count) of the frame's instance buffer with the mesh.
+    void DrawInstances(const GpuMesh& g, size_t first, size_t count);
     void DrawParticles(const engine::ParticleSystem& system, const CameraView& view, FrameStats& stats);
     void SetLighting(const GlProgram& program, const CameraView& view, const QualitySettings& q, bool shadowReady);
     void AppendBuckets(const StaticBuckets& buckets, std::vector<DrawRange>& ranges);
@@ -111,6 +113,7 @@ private:
     SurfaceTextures surfaces_;
     GlTexture clouds_;
     GlBuffer instanceBuffer_;
+    bool baseInstance_ = false;  // the driver draws from a base instance (GL 4.2)
     size_t instanceCapacity_ = 0;
     std::vector<InstanceData> frameInstances_;
     GlVertexArray skyVertexArray_;
