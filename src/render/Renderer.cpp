@@ -32,25 +32,6 @@ out vec4 oColor;
 void main() { oColor = vec4(texture(uScene, vUv).rgb, 1.0); }
 )";
 
-// A cheap edge smoothing: where the brightness changes across a pixel, it is blended with its
-// neighbours along the edge, so stair steps soften while flat areas keep their detail.
-const char* kSmoothFragment = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uScene;
-uniform vec2 uTexel;
-out vec4 oColor;
-float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
-    // Two filtered reads between the pixel and its diagonal neighbours each average four
-    // pixels; where they disagree an edge runs through, and the pixel takes their mean.
-    vec3 m = texture(uScene, vUv).rgb;
-    vec3 a = texture(uScene, vUv + uTexel * 0.5).rgb;
-    vec3 b = texture(uScene, vUv - uTexel * 0.5).rgb;
-    float edge = clamp(abs(Luma(a) - Luma(b)) * 4.0, 0.0, 0.6);
-    oColor = vec4(mix(m, 0.5 * (a + b), edge), 1.0);
-}
-)";
-
 const char* kFadeFragment = R"(#version 330 core
 uniform float uAlpha;
 out vec4 oColor;
@@ -76,7 +57,6 @@ bool CheckVersion() {
 Renderer::Renderer()
     : scene_((CheckVersion(), SceneRenderer())),
       upscale_("upscale", kUpscaleVertex, kUpscaleFragment),
-      smooth_("smooth", kUpscaleVertex, kSmoothFragment),
       fadeProgram_("fade", kUpscaleVertex, kFadeFragment) {
     upscaleVertexArray_ = MakeVertexArray();
 }
@@ -212,8 +192,9 @@ void Renderer::Render(int width, int height) {
     float scale = std::clamp(engine::RenderSettings::resolutionScale, 0.1f, 1.0f);
     sceneWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     sceneHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-    bool smooth = QualitySettings::For(engine::RenderSettings::qualityLevel).antialias;
-    bool scaled = sceneWidth_ != width || sceneHeight_ != height || smooth;
+    // At full scale the 3-D view is drawn straight into the window: a software renderer pays
+    // for every full-screen pass as much as for a layer of the scene.
+    bool scaled = sceneWidth_ != width || sceneHeight_ != height;
     UpdateFade();
 
     if (scaled) {
@@ -230,11 +211,8 @@ void Renderer::Render(int width, int height) {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glDisable(GL_SCISSOR_TEST);
-        const GlProgram& pass = smooth ? smooth_ : upscale_;
-        pass.Use();
-        pass.Set("uScene", 0);
-        if (smooth)
-            pass.Set("uTexel", engine::Vector2{1.0f / static_cast<float>(sceneWidth_), 1.0f / static_cast<float>(sceneHeight_)});
+        upscale_.Use();
+        upscale_.Set("uScene", 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, colour_.get());
         glBindVertexArray(upscaleVertexArray_.get());

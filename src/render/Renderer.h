@@ -63,10 +63,8 @@ private:
 
     SceneRenderer scene_;
     UiRenderer ui_;
-    // Stretches the offscreen picture over the window: one textured triangle, filtered, with
-    // edges smoothed at the qualities that ask for it.
+    // Stretches the offscreen picture over the window: one textured triangle, filtered.
     GlProgram upscale_;
-    GlProgram smooth_;
     GlProgram fadeProgram_;
     GlVertexArray upscaleVertexArray_;
     GlFramebuffer framebuffer_;

@@ -186,6 +186,12 @@ uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform int uShadowMode;
+#if uShadowMode == 2
+uniform mat4 uShadowViewProjection;
+uniform float uShadowOffset;
+out vec3 vShadow;
+#endif
 flat out vec4 vColor;
 flat out vec4 vEmission;
 flat out float vLayer;
@@ -221,6 +227,9 @@ void main() {
         rim *= rim;
         vGloss = (uLightColor * (h * step(0.0001, ndl)) + uAmbientSky * (rim * 0.35)) * aSurface.y;
     }
+#if uShadowMode == 2
+    vShadow = (uShadowViewProjection * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz * 0.5 + 0.5;
+#endif
     float depth = dot(world.xyz - uEye, uEyeForward);
     vFog = (depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
     gl_Position = uViewProjection * world;
@@ -238,6 +247,12 @@ in vec2 vUv;
 in float vFog;
 uniform sampler2DArray uSurfaces;
 uniform int uShadowMode;
+#if uShadowMode == 2
+uniform int uShadowTaps;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+in vec3 vShadow;
+#endif
 uniform vec4 uBlob;
 uniform vec3 uLightColor;
 uniform int uFog;
@@ -251,6 +266,17 @@ void main() {
         c = albedo + vEmission.rgb;
     } else {
         float lit = 1.0;
+#if uShadowMode == 2
+        if (vLight.w > 0.0 && vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 && vShadow.y < 1.0 && vShadow.z < 1.0) {
+            if (uShadowTaps <= 1) {
+                lit = texture(uShadowMap, vShadow);
+            } else {
+                float o = uShadowTexel * 0.75;
+                lit = 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
+                              texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
+            }
+        }
+#endif
         if (uShadowMode == 1) {
             vec3 d = vWorld - uBlob.xyz;
             float below = -d.y;
@@ -382,7 +408,7 @@ void main() {
 }
 )";
 
-constexpr int kSkyColumns = 24, kSkyRows = 32;
+constexpr int kSkyColumns = 16, kSkyRows = 16;
 
 const char* kParticleVertex = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
@@ -471,6 +497,15 @@ std::string Specialised(const char* source, std::initializer_list<std::pair<cons
     return s;
 }
 
+// Simple programs: no shadow, the blob, then the map with one and with four taps.
+size_t SimpleIndex(int shadowMode, int taps) { return static_cast<size_t>(shadowMode < 2 ? shadowMode : 2 + (taps > 1 ? 1 : 0)); }
+
+bool AnyGlossy(const std::vector<InstanceData>& instances, size_t first, size_t count) {
+    for (size_t i = first; i < first + count; ++i)
+        if (instances[i].specular > 0.0f) return true;
+    return false;
+}
+
 }  // namespace
 
 QualitySettings QualitySettings::For(int level) {
@@ -488,9 +523,10 @@ QualitySettings QualitySettings::For(int level) {
             q.shadowExtent = 72.0f;
             q.shadowTaps = 1;
             q.detail = 1.0f;
-            // Anisotropic filtering costs a software renderer more than the shadow map does.
+            // Anisotropic filtering costs a software renderer more than the shadow map does, and
+            // so would smoothing the edges: a pass over the whole screen costs what a layer of
+            // the scene does. HIGH is the full resolution drawn straight to the window instead.
             q.anisotropy = 1.0f;
-            q.antialias = true;
             break;
         default:
             q.detail = 0.55f;
@@ -510,9 +546,13 @@ SceneRenderer::SceneRenderer()
             fullPrograms_[static_cast<size_t>(mode * 2 + (taps > 1 ? 1 : 0))] =
                 GlProgram("mesh " + std::to_string(mode) + " " + std::to_string(taps), kMeshVertex, fragment.c_str());
         }
-        std::string fragment = Specialised(kSimpleFragment, {{"uShadowMode", mode}});
-        simplePrograms_[static_cast<size_t>(mode)] =
-            GlProgram("simple mesh " + std::to_string(mode), kSimpleVertex, fragment.c_str());
+        for (int taps : {1, 4}) {
+            if (mode < 2 && taps > 1) continue;
+            std::string vertex = Specialised(kSimpleVertex, {{"uShadowMode", mode}});
+            std::string fragment = Specialised(kSimpleFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
+            simplePrograms_[SimpleIndex(mode, taps)] = GlProgram(
+                "simple mesh " + std::to_string(mode) + " " + std::to_string(taps), vertex.c_str(), fragment.c_str());
+        }
     }
     for (int detail = 0; detail < 2; ++detail) {
         std::string vertex = Specialised(kSkyVertex, {{"uDetail", detail}});
@@ -521,6 +561,7 @@ SceneRenderer::SceneRenderer()
             GlProgram("sky " + std::to_string(detail), vertex.c_str(), fragment.c_str());
     }
     instanceBuffer_ = MakeBuffer();
+    baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
     skyVertexArray_ = MakeVertexArray();
     skyVertices_ = MakeBuffer();
     skyIndices_ = MakeBuffer();
@@ -676,13 +717,32 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
     }
     sceneryProps_ = 0;
     if (engine::RenderSettings::scenery && !track.empty()) {
-        for (engine::MeshRenderer* r : movingTrack) track.push_back(r->worldBounds());
-        SceneryRequest request;
-        request.track = std::move(track);
-        request.seed = engine::RenderSettings::scenerySeed;
-        request.environment = engine::RenderSettings::sceneryEnvironment;
-        request.density = q.detail;
-        Scenery scenery = BuildScenery(request);
+        // The landscape depends only on where the track stands: a piece that changes colour (a
+        // lamp, a blinking light) or comes and goes without moving the rest keeps it, and it is
+        // not made up again, which takes longer than many frames.
+        // Summed, so that the order the pieces were enabled in does not matter.
+        size_t layout = key;
+        for (const engine::Bounds& b : track) {
+            size_t h = 1469598103934665603ull;
+            for (float v : {b.center.x, b.center.y, b.center.z, b.extents.x, b.extents.y, b.extents.z})
+                h = (h ^ std::hash<long>{}(std::lround(v * 100.0f))) * 1099511628211ull;
+            layout += h;
+        }
+        if (!sceneryBuilt_ || layout != sceneryLayout_) {
+            // Moving pieces keep the land clear where they stand when it is made; they are left
+            // out of the layout key, since they move without the land having to follow.
+            for (engine::MeshRenderer* r : movingTrack) track.push_back(r->worldBounds());
+            SceneryRequest request;
+            request.track = std::move(track);
+            request.seed = engine::RenderSettings::scenerySeed;
+            request.environment = engine::RenderSettings::sceneryEnvironment;
+            request.density = q.detail;
+            scenery_ = BuildScenery(request);
+            sceneryLayout_ = layout;
+            sceneryBuilt_ = true;
+            ++sceneryBuilds_;
+        }
+        const Scenery& scenery = scenery_;
         sceneryProps_ = scenery.props;
         for (const SceneryPiece& p : scenery.pieces) {
             engine::Bounds b = p.mesh->bounds;
@@ -702,6 +762,9 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
             item.ground = p.ground;
             world_.Add(item);
         }
+    } else {
+        scenery_ = {};
+        sceneryBuilt_ = false;
     }
 }
 
@@ -856,7 +919,8 @@ bool SceneRenderer::PrepareShadow(const QualitySettings& q, FrameStats& stats) {
     return true;
 }
 
-void SceneRenderer::SetLighting(const CameraView& view, const QualitySettings& q, bool shadowReady) {
+void SceneRenderer::SetLighting(const GlProgram& program, const CameraView& view, const QualitySettings& q, bool shadowReady) {
+    program.Use();
     Vector3 direction{0.3f, -0.8f, 0.5f};
     engine::Color color{0, 0, 0, 1};
     if (engine::Light* light = light_.get(); light && light->isActiveAndEnabled()) {
@@ -866,20 +930,20 @@ void SceneRenderer::SetLighting(const CameraView& view, const QualitySettings& q
         color.g *= light->intensity;
         color.b *= light->intensity;
     }
-    mesh_->Set("uLightDirection", direction.normalized());
-    mesh_->Set("uLightColor", Square(color));
+    program.Set("uLightDirection", direction.normalized());
+    program.Set("uLightColor", Square(color));
     engine::Color a = engine::RenderSettings::ambientLight;
-    mesh_->Set("uAmbientSky", Square(a));
+    program.Set("uAmbientSky", Square(a));
     // Light bounced from the ground is dimmer and a little warmer than the sky's.
-    mesh_->Set("uAmbientGround", Vector3{a.r * a.r * 0.62f, a.g * a.g * 0.6f, a.b * a.b * 0.55f});
-    mesh_->Set("uEye", view.position);
-    mesh_->Set("uEyeForward", view.forward);
-    mesh_->Set("uFog", engine::RenderSettings::fog ? 1 : 0);
+    program.Set("uAmbientGround", Vector3{a.r * a.r * 0.62f, a.g * a.g * 0.6f, a.b * a.b * 0.55f});
+    program.Set("uEye", view.position);
+    program.Set("uEyeForward", view.forward);
+    program.Set("uFog", engine::RenderSettings::fog ? 1 : 0);
     engine::Color f = engine::RenderSettings::fogColor;
-    mesh_->Set("uFogColor", Vector3{f.r, f.g, f.b});
-    mesh_->Set("uFogRange", engine::Vector2{engine::RenderSettings::fogStart, engine::RenderSettings::fogEnd});
-    mesh_->Set("uViewProjection", view.viewProjection);
-    mesh_->Set("uShadowViewProjection", shadowViewProjection_);
+    program.Set("uFogColor", Vector3{f.r, f.g, f.b});
+    program.Set("uFogRange", engine::Vector2{engine::RenderSettings::fogStart, engine::RenderSettings::fogEnd});
+    program.Set("uViewProjection", view.viewProjection);
+    program.Set("uShadowViewProjection", shadowViewProjection_);
     int mode = 0;
     engine::Transform* focus = engine::RenderSettings::focus.get();
     if (shadowReady) {
@@ -888,15 +952,15 @@ void SceneRenderer::SetLighting(const CameraView& view, const QualitySettings& q
         glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
         glActiveTexture(GL_TEXTURE0);
         float texel = q.shadowExtent / static_cast<float>(std::max(shadowSize_, 1));
-        mesh_->Set("uShadowTexel", 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
-        mesh_->Set("uShadowOffset", texel * 1.5f);
+        program.Set("uShadowTexel", 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
+        program.Set("uShadowOffset", texel * 1.5f);
     } else if (FocusPlaced()) {
         mode = 1;
         Vector3 p = focus->position();
-        mesh_->Set("uBlob", engine::Color{p.x, p.y, p.z, 2.6f});
+        program.Set("uBlob", engine::Color{p.x, p.y, p.z, 2.6f});
     }
-    mesh_->Set("uShadowMode", mode);
-    mesh_->Set("uShadowTaps", q.shadowTaps);
+    program.Set("uShadowMode", mode);
+    program.Set("uShadowTaps", q.shadowTaps);
 }
 
 void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int height, const QualitySettings& q,
@@ -997,10 +1061,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         for (const DrawRange& r : shadowRanges_) {
             const auto& mesh = meshOf(r);
             const GpuMesh& g = meshes_.Get(mesh);
-            glBindVertexArray(g.vertexArray.get());
-            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
-            SetInstanceAttributes(r.first);
-            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
+            DrawInstances(g, r.first, r.count);
             ++stats.drawCalls;
             casters += static_cast<int>(r.count);
         }
@@ -1015,7 +1076,9 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     glScissor(x0, y0, x1 - x0, y1 - y0);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    if (camera.clearDepthOnly) {
+    bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
+    // An opaque sky covers every pixel the world leaves free, so the colour is not cleared first.
+    if (camera.clearDepthOnly || (sky && engine::RenderSettings::skyTop.a >= 1.0f)) {
         glClear(GL_DEPTH_BUFFER_BIT);
     } else {
         engine::Color bg = camera.backgroundColor;
@@ -1023,7 +1086,6 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     PassTimes::Get().Mark("clear");
-    bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1032,11 +1094,14 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0 + kSurfaceUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.id());
+    // Matt surfaces (the road, the landscape: most of the pixels) take their light from the
+    // vertices, which on flat faces is exact; paint and metal at HIGH get theirs per pixel.
     int mode = shadow ? 2 : (FocusPlaced() ? 1 : 0);
-    mesh_ = q.shadowMapSize > 0 ? &fullPrograms_[static_cast<size_t>(mode * 2 + (q.shadowTaps > 1 ? 1 : 0))]
-                                : &simplePrograms_[static_cast<size_t>(mode)];
-    mesh_->Use();
-    SetLighting(view, q, shadow);
+    surface_ = &simplePrograms_[SimpleIndex(mode, q.shadowTaps)];
+    gloss_ = q.shadowMapSize > 0 ? &fullPrograms_[static_cast<size_t>(mode * 2 + (q.shadowTaps > 1 ? 1 : 0))] : surface_;
+    SetLighting(*gloss_, view, q, shadow);
+    if (surface_ != gloss_) SetLighting(*surface_, view, q, shadow);
+    current_ = nullptr;
     for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
     for (const DrawRange& r : staticRanges_) DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
     PassTimes::Get().Mark("opaque");
@@ -1044,7 +1109,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         // After the solids, so the sky is shaded only where nothing covers it.
         DrawSky(view);
         ++stats.drawCalls;
-        mesh_->Use();
+        current_ = nullptr;
         PassTimes::Get().Mark("sky");
     }
 
@@ -1054,7 +1119,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         for (const TransparentDraw& draw : list_.transparent) {
             if (draw.particles) {
                 DrawParticles(*draw.particles, view, stats);
-                mesh_->Use();
+                current_ = nullptr;
                 continue;
             }
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -1131,15 +1196,37 @@ void SceneRenderer::DrawSky(const CameraView& view) {
 void SceneRenderer::DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, size_t first, size_t count, bool mirrored,
                              FrameStats& stats) {
     if (count == 0 || !mesh) return;
+    const GlProgram* program = surface_ != gloss_ && AnyGlossy(frameInstances_, first, count) ? gloss_ : surface_;
+    if (program != current_) {
+        program->Use();
+        current_ = program;
+    }
     const GpuMesh& g = meshes_.Get(mesh);
     glFrontFace(mirrored ? kMirroredFrontFace : kFrontFace);
-    glBindVertexArray(g.vertexArray.get());
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
-    SetInstanceAttributes(first);
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    DrawInstances(g, first, count);
     ++stats.drawCalls;
     stats.meshInstances += static_cast<int>(count);
 
+}
+
+void SceneRenderer::DrawInstances(const GpuMesh& g, size_t first, size_t count) {
+    glBindVertexArray(g.vertexArray.get());
+    if (!baseInstance_) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+        SetInstanceAttributes(first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        return;
+    }
+    // The mesh's vertex array reads its instances from the start of the frame's buffer, set
+    // once; each draw only says where its instances begin. Pointing seven attributes anew for
+    // every draw costs a software driver more than many of the draws themselves.
+    if (g.instancesFrom != instanceBuffer_.get()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+        SetInstanceAttributes(0);
+        g.instancesFrom = instanceBuffer_.get();
+    }
+    glDrawElementsInstancedBaseInstance(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count),
+                                        static_cast<GLuint>(first));
 }
 
 void SceneRenderer::DrawParticles(const engine::ParticleSystem& system, const CameraView& view, FrameStats& stats) {

@@ -271,6 +271,40 @@ TEST_F(LookTest, TheCarsShadowPatchIsAnOval) {
     }
 }
 
+// The landscape is made up once for a track's layout: a piece that changes colour (a lamp of
+// the track turned off and on again) is drawn in its new colour without the landscape being
+// made again, while a piece that moves makes it anew around the new layout.
+TEST_F(LookTest, TheLandscapeIsMadeOnceForATrackLayout) {
+    Sun({60, 0, 0});
+    RenderSettings::scenery = true;
+    RenderSettings::scenerySeed = 7;
+    RenderSettings::sceneryEnvironment = "hills";
+    Transform* track = Track();
+    std::vector<MeshRenderer*> decks;
+    for (int i = 0; i < 10; ++i)
+        decks.push_back(AddMesh(track, Mesh::Box({12, 1, 10}), {0, 20, static_cast<float>(i) * 10.0f}, Color(0.4f, 0.4f, 0.45f)));
+    Camera* cam = AddCamera({0, 40, 20}, Quaternion::Euler(90, 0, 0));
+
+    Draw();
+    const int builds = renderer().scene().sceneryBuilds();
+    EXPECT_GT(renderer().scene().sceneryProps(), 0);
+
+    MeshRenderer* lamp = decks[2];
+    lamp->set_enabled(false);
+    lamp->material.color = Color(0.9f, 0.1f, 0.1f);
+    lamp->set_enabled(true);
+    render::Pixels recoloured = Draw();
+    Rgb c = At(recoloured, *cam, {0, 20.5f, 20});
+    EXPECT_GT(c.r, c.g + 40) << "the piece shows its new colour";
+    EXPECT_EQ(renderer().scene().sceneryBuilds(), builds) << "same layout, same landscape";
+
+    decks[9]->set_enabled(false);
+    decks[9]->transform().set_position({30, 20, 90});
+    decks[9]->set_enabled(true);
+    Draw();
+    EXPECT_EQ(renderer().scene().sceneryBuilds(), builds + 1) << "a moved piece gets the landscape out of its way";
+}
+
 // Track pieces are drawn from the grid built when they appeared; a part with a behaviour of
 // its own stays outside it and is drawn where it is now.
 TEST_F(LookTest, StaticPiecesStayInTheGridAndMovingOnesMove) {
