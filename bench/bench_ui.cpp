@@ -13,9 +13,21 @@
 #include "BenchGl.h"
 #include <epoxy/gl.h>
 
+#include <time.h>
+
+// Under callgrind (--instr-atstart=no) only the drawing is counted, on every thread: the
+// instruction count of a frame's drawing, which a busy machine does not move.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <algorithm>
 #include <memory>
 
 #include "content/Content.h"
@@ -104,14 +116,27 @@ void BM_UiFrame(benchmark::State& state) {
     }
     draw();
     glFinish();
+    // The processor time of every thread (the software renderer's too) while drawing: on a busy
+    // machine it moves much less than the time on the clock.
+    auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double cpuSeconds = 0;
     for (auto _ : state) {
         Engine::Tick(kFrame);
         auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpu();
+        CALLGRIND_START_INSTRUMENTATION;
         draw();
         glFinish();
+        CALLGRIND_STOP_INSTRUMENTATION;
+        cpuSeconds += cpu() - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         gl.window->Swap();
     }
+    state.counters["cpu_ms"] = cpuSeconds * 1e3 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     const render::FrameStats& s = whole ? gl.renderer->stats() : stats;
     state.counters["draws"] = s.drawCalls;
     state.counters["ui"] = s.uiElements;

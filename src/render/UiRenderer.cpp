@@ -90,10 +90,9 @@ void main() {
     vec2 p = (vUv - 0.5) * vSize;
     float k = length(p / max(0.5 * vSize, vec2(1e-3)));
     float coverage = clamp(0.5 - (k - 1.0) * 0.5 * min(vSize.x, vSize.y), 0.0, 1.0);
-#elif MODE == 2
+#elif MODE == 2 || MODE == 3
+    // Icons and text lines keep their coverage in the red channel.
     float coverage = texture(uTexture, mix(vTexture.xy, vTexture.zw, vUv)).r;
-#elif MODE == 3
-    float coverage = texture(uTexture, mix(vTexture.xy, vTexture.zw, vUv)).a;
 #else
     float coverage = 1.0;
 #endif
@@ -437,7 +436,8 @@ void UiRenderer::AddText(engine::Text& text) {
             corners[3] = Along(p, x + w, y);
         }
         // The line's texture holds its top row first.
-        AddQuad(corners, {w, h}, color, kModeText, 0, kFillNone, 1, 0, true, UvRect{0, 1, 1, 0}, t->texture.get());
+        AddQuad(corners, {w, h}, color, kModeText, 0, kFillNone, 1, 0, true, UvRect{t->u0, t->v1, t->u1, t->v0},
+                t->texture);
         ++stats_->textLines;
     }
     ++stats_->uiElements;
@@ -472,13 +472,14 @@ void UiRenderer::Build() {
     }
     opaqueCount_ = vertices_.size();
 
+    blended_.clear();
     for (size_t i = 0; i < quads_.size(); ++i) {
         const Quad& q = quads_[i];
         if (!q.upright) {
             bool hidden = false;
             for (size_t j = i + 1; j < quads_.size() && !hidden; ++j)
                 hidden = quads_[j].covers && Inside(q.bounds, quads_[j].inner);
-            if (!hidden) Emit(q);
+            if (!hidden) blended_.push_back({i, q.bounds, true, 0});
             continue;
         }
         pieces_.clear();
@@ -490,10 +491,38 @@ void UiRenderer::Build() {
         }
         if (pieces_.size() == 1 && Near(pieces_[0].x0, q.bounds.x0) && Near(pieces_[0].y0, q.bounds.y0) &&
             Near(pieces_[0].x1, q.bounds.x1) && Near(pieces_[0].y1, q.bounds.y1)) {
-            Emit(q);
+            blended_.push_back({i, q.bounds, true, 0});
             continue;
         }
-        for (const Box& b : pieces_) EmitBox(q, b, false);
+        for (const Box& b : pieces_) blended_.push_back({i, b, false, 0});
+    }
+
+    // Pieces that share no pixel may change places, so each goes to the earliest layer above
+    // everything it overlaps, sharing a layer with what draws the same way; the layers are then
+    // drawn in order, each kind of piece in one call.
+    auto sameKind = [&](const Piece& a, const Piece& b) {
+        return quads_[a.quad].program == quads_[b.quad].program && quads_[a.quad].texture == quads_[b.quad].texture;
+    };
+    for (size_t i = 0; i < blended_.size(); ++i) {
+        Piece& p = blended_[i];
+        int layer = 0;
+        for (size_t j = 0; j < i; ++j) {
+            const Piece& below = blended_[j];
+            if (Overlaps(p.box, below.box)) layer = std::max(layer, below.layer + (sameKind(p, below) ? 0 : 1));
+        }
+        p.layer = layer;
+    }
+    std::stable_sort(blended_.begin(), blended_.end(), [&](const Piece& a, const Piece& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        const Quad &qa = quads_[a.quad], &qb = quads_[b.quad];
+        if (qa.program != qb.program) return qa.program < qb.program;
+        return qa.texture < qb.texture;
+    });
+    for (const Piece& p : blended_) {
+        if (p.whole)
+            Emit(quads_[p.quad]);
+        else
+            EmitBox(quads_[p.quad], p.box, false);
     }
 }
 

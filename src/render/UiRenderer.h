@@ -78,6 +78,14 @@ private:
         Box inner;
     };
 
+    // What is left of a quad for the blended pass: the whole quad, or one box of it.
+    struct Piece {
+        size_t quad;
+        Box box;
+        bool whole;
+        int layer;
+    };
+
     void DrawTree(engine::GameObject& go, engine::Canvas& canvas, bool isRoot);
     void AddImage(engine::Image& image);
     void AddText(engine::Text& text);
@@ -113,6 +121,7 @@ private:
     size_t opaqueCount_ = 0;        // vertices of the opaque pass
     std::vector<Batch> batches_;    // the blended pass
     std::vector<Box> scratch_, next_, pieces_;
+    std::vector<Piece> blended_;
     FrameStats* stats_ = nullptr;
     PassStats pass_;
     bool cutCovered_ = true;
