@@ -52,7 +52,7 @@ void Popup(Transform& root) {
     backdrop->GetComponent<RectTransform>()->SetStretch();
     backdrop->AddComponent<Image>()->color = Color{0, 0, 0, 0.6f};
     GameObject* frame = Panel(backdrop->transform(), {300, 200}, Color{1.0f, 0.6f, 0.1f, 1}, 20);
-    GameObject* face = Panel(frame->transform(), {290, 190}, Color{0.12f, 0.14f, 0.22f, 1}, 16);
+    GameObject* face = Panel(frame->transform(), {290, 190}, Color{0.12f, 0.14f, 0.22f, 0.97f}, 16);
     Panel(face->transform(), {200, 40}, Color{0.95f, 0.45f, 0.1f, 1}, 12, {0, 85});
     Label(face->transform(), "PAUSED", {0, 85});
     for (int i = 0; i < 2; ++i) {
@@ -70,6 +70,7 @@ struct PassCase {
     const char* name;
     std::function<void()> build;
     bool leavesSomethingOut;  // an opaque panel hides pixels that are then not drawn
+    int coveredAtLeast = 0;   // boxes drawn first, with nothing under them
 };
 
 void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
@@ -102,7 +103,7 @@ TEST_P(UiPassTest, CuttingAwayWhatIsHiddenKeepsThePicture) {
     EXPECT_LE(Difference(whole, cut), 1) << c.name;
     EXPECT_EQ(plain.coveredBoxes, 0);
     if (c.leavesSomethingOut) {
-        EXPECT_GT(pass.coveredBoxes, 0) << c.name;
+        EXPECT_GE(pass.coveredBoxes, std::max(1, c.coveredAtLeast)) << c.name;
         EXPECT_LT(pass.coveredArea + pass.blendedArea, plain.blendedArea) << c.name << ": fewer pixels drawn";
     }
     // Something was drawn at all.
@@ -112,7 +113,21 @@ TEST_P(UiPassTest, CuttingAwayWhatIsHiddenKeepsThePicture) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UiPassTest,
     ::testing::Values(
-        PassCase{"popup", [] { Popup(PixelCanvas()->transform()); }, true},
+        // The frame, the face on it and the title bar and button faces on the face.
+        PassCase{"popup", [] { Popup(PixelCanvas()->transform()); }, true, 6},
+        // See-through panels on one opaque colour come out as one colour, even stacked; a label
+        // in between, or an edge past the opaque panel, keeps a panel blended.
+        PassCase{"see-through-on-opaque",
+                 [] {
+                     Canvas* canvas = PixelCanvas();
+                     Transform& base = Panel(canvas->transform(), {400, 220}, Color{0.8f, 0.5f, 0.1f, 1}, 0)->transform();
+                     Transform& tint = Panel(base, {300, 160}, Color{0.1f, 0.3f, 0.7f, 0.6f}, 12, {-20, 0})->transform();
+                     Panel(tint, {120, 60}, Color{1, 1, 1, 0.3f}, 8, {-60, 30});
+                     Label(tint, "OVER", {60, -30});
+                     Panel(tint, {120, 60}, Color{0.2f, 0.9f, 0.2f, 0.5f}, 8, {60, -30});
+                     Panel(base, {100, 100}, Color{0.9f, 0.1f, 0.1f, 0.5f}, 0, {200, 90});
+                 },
+                 true, 3},
         // Half-pixel positions: the covered boxes shrink to whole pixels, the edges stay smooth.
         PassCase{"off-grid",
                  [] {
