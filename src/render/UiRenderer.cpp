@@ -118,16 +118,18 @@ constexpr size_t kMostPieces = 48;
 
 bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
-// One 8-bit channel as the framebuffer holds it.
-float Stored(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 255.0f; }
-
-// `top` blended over the opaque colour `below`, as the blending stage does it with 8-bit
-// channels: the colour that pixel ends up with.
+// `top` blended over the opaque colour `below` as the blending stage does it with 8-bit
+// channels: each product rounded on its own, then added. The colour that pixel ends up with.
 engine::Color Over(const engine::Color& top, const engine::Color& below) {
-    const float a = Stored(top.a);
-    auto mix = [&](float t, float b) { return Stored(Stored(t) * a + Stored(b) * (1.0f - a)); };
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto mul = [](int x, int y) { return (x * y + 127) / 255; };
+    const int a = byte(top.a);
+    auto mix = [&](float t, float b) {
+        return static_cast<float>(std::min(255, mul(byte(t), a) + mul(byte(b), 255 - a))) / 255.0f;
+    };
     return {mix(top.r, below.r), mix(top.g, below.g), mix(top.b, below.b), 1.0f};
 }
+
 bool Whole(float a) { return Near(a, std::round(a)); }
 // Fill methods as the shader numbers them (0 = no fill).
 constexpr float kFillNone = 0, kFillHorizontal = 1, kFillVertical = 2, kFillRadial = 3;
