@@ -13,9 +13,21 @@
 #include "BenchGl.h"
 #include <epoxy/gl.h>
 
+#include <time.h>
+
+// Under callgrind (--instr-atstart=no) only the drawing is counted, on every thread: the
+// instruction count of a frame's drawing, which a busy machine does not move.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <algorithm>
 #include <memory>
 
 #include "content/Content.h"
@@ -104,14 +116,27 @@ void BM_UiFrame(benchmark::State& state) {
     }
     draw();
     glFinish();
+    // The processor time of every thread (the software renderer's too) while drawing: on a busy
+    // machine it moves much less than the time on the clock.
+    auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double cpuSeconds = 0;
     for (auto _ : state) {
         Engine::Tick(kFrame);
         auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpu();
+        CALLGRIND_START_INSTRUMENTATION;
         draw();
         glFinish();
+        CALLGRIND_STOP_INSTRUMENTATION;
+        cpuSeconds += cpu() - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         gl.window->Swap();
     }
+    state.counters["cpu_ms"] = cpuSeconds * 1e3 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     const render::FrameStats& s = whole ? gl.renderer->stats() : stats;
     state.counters["draws"] = s.drawCalls;
     state.counters["ui"] = s.uiElements;
@@ -134,6 +159,8 @@ BENCHMARK(BM_UiFrame)
     ->Args({static_cast<int>(popup::Failed), 0})
     ->Args({static_cast<int>(popup::ReviveAds), 0})
     ->Args({static_cast<int>(popup::Setting), 0})
+    ->Args({static_cast<int>(popup::SelectLevel), 0})
+    ->Args({static_cast<int>(popup::DailyReward), 0})
     ->Args({kGarage, 0})
     ->Args({0, 1})
     ->Args({static_cast<int>(popup::Pause), 1})
@@ -141,6 +168,8 @@ BENCHMARK(BM_UiFrame)
     ->Args({static_cast<int>(popup::Failed), 1})
     ->Args({static_cast<int>(popup::ReviveAds), 1})
     ->Args({static_cast<int>(popup::Setting), 1})
+    ->Args({static_cast<int>(popup::SelectLevel), 1})
+    ->Args({static_cast<int>(popup::DailyReward), 1})
     ->Args({kGarage, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

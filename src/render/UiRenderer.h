@@ -72,10 +72,24 @@ private:
         GLuint texture = 0;
         bool upright = false;  // sides along the screen's axes, so it can be cut into boxes
         Box bounds;
-        // An opaque shape paints every pixel of this whole-pixel box with its own colour, so
-        // nothing under it there needs drawing.
-        bool covers = false;
+        engine::Color color;
+        bool plain = false;     // every pixel fully covered: no edge smoothing needed
+        // Every pixel of this whole-pixel box is fully covered by the shape.
+        bool hasInner = false;
         Box inner;
+        // The shape leaves one known opaque colour all over that box (its own, or its own over
+        // the opaque colour under it), so nothing under it there needs drawing.
+        bool covers = false;
+        engine::Color cover;
+    };
+
+    // What is left of a quad for the blended pass: the whole quad, or one box of it.
+    struct Piece {
+        size_t quad;
+        Box box;
+        bool whole;
+        int program;
+        int layer;
     };
 
     void DrawTree(engine::GameObject& go, engine::Canvas& canvas, bool isRoot);
@@ -90,8 +104,9 @@ private:
     // The part of `box` that shows once the covered boxes of the quads from `from` on are cut
     // away, added to `pieces`; false when it breaks into too many pieces to be worth it.
     bool Visible(const Box& box, size_t from, std::vector<Box>& pieces);
-    void Emit(const Quad& q);
-    void EmitBox(const Quad& q, const Box& box, bool opaquePass);
+    void AddToBatch(const Quad& q, int program);
+    void Emit(const Quad& q, int program);
+    void EmitBox(const Quad& q, const Box& box, int program, bool opaquePass);
     void Flush(int width, int height, FrameStats& stats);
     // The icon atlas is drawn the first time a sprite is asked for.
     void EnsureIcons();
@@ -113,6 +128,7 @@ private:
     size_t opaqueCount_ = 0;        // vertices of the opaque pass
     std::vector<Batch> batches_;    // the blended pass
     std::vector<Box> scratch_, next_, pieces_;
+    std::vector<Piece> blended_;
     FrameStats* stats_ = nullptr;
     PassStats pass_;
     bool cutCovered_ = true;

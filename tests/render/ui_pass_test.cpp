@@ -52,7 +52,7 @@ void Popup(Transform& root) {
     backdrop->GetComponent<RectTransform>()->SetStretch();
     backdrop->AddComponent<Image>()->color = Color{0, 0, 0, 0.6f};
     GameObject* frame = Panel(backdrop->transform(), {300, 200}, Color{1.0f, 0.6f, 0.1f, 1}, 20);
-    GameObject* face = Panel(frame->transform(), {290, 190}, Color{0.12f, 0.14f, 0.22f, 1}, 16);
+    GameObject* face = Panel(frame->transform(), {290, 190}, Color{0.12f, 0.14f, 0.22f, 0.97f}, 16);
     Panel(face->transform(), {200, 40}, Color{0.95f, 0.45f, 0.1f, 1}, 12, {0, 85});
     Label(face->transform(), "PAUSED", {0, 85});
     for (int i = 0; i < 2; ++i) {
@@ -70,6 +70,7 @@ struct PassCase {
     const char* name;
     std::function<void()> build;
     bool leavesSomethingOut;  // an opaque panel hides pixels that are then not drawn
+    int coveredAtLeast = 0;   // boxes drawn first, with nothing under them
 };
 
 void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
@@ -102,7 +103,7 @@ TEST_P(UiPassTest, CuttingAwayWhatIsHiddenKeepsThePicture) {
     EXPECT_LE(Difference(whole, cut), 1) << c.name;
     EXPECT_EQ(plain.coveredBoxes, 0);
     if (c.leavesSomethingOut) {
-        EXPECT_GT(pass.coveredBoxes, 0) << c.name;
+        EXPECT_GE(pass.coveredBoxes, std::max(1, c.coveredAtLeast)) << c.name;
         EXPECT_LT(pass.coveredArea + pass.blendedArea, plain.blendedArea) << c.name << ": fewer pixels drawn";
     }
     // Something was drawn at all.
@@ -112,7 +113,21 @@ TEST_P(UiPassTest, CuttingAwayWhatIsHiddenKeepsThePicture) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UiPassTest,
     ::testing::Values(
-        PassCase{"popup", [] { Popup(PixelCanvas()->transform()); }, true},
+        // The frame, the face on it and the title bar and button faces on the face.
+        PassCase{"popup", [] { Popup(PixelCanvas()->transform()); }, true, 6},
+        // See-through panels on one opaque colour come out as one colour, even stacked; a label
+        // in between, or an edge past the opaque panel, keeps a panel blended.
+        PassCase{"see-through-on-opaque",
+                 [] {
+                     Canvas* canvas = PixelCanvas();
+                     Transform& base = Panel(canvas->transform(), {400, 220}, Color{0.8f, 0.5f, 0.1f, 1}, 0)->transform();
+                     Transform& tint = Panel(base, {300, 160}, Color{0.1f, 0.3f, 0.7f, 0.6f}, 12, {-20, 0})->transform();
+                     Panel(tint, {120, 60}, Color{1, 1, 1, 0.3f}, 8, {-60, 30});
+                     Label(tint, "OVER", {60, -30});
+                     Panel(tint, {120, 60}, Color{0.2f, 0.9f, 0.2f, 0.5f}, 8, {60, -30});
+                     Panel(base, {100, 100}, Color{0.9f, 0.1f, 0.1f, 0.5f}, 0, {200, 90});
+                 },
+                 true, 3},
         // Half-pixel positions: the covered boxes shrink to whole pixels, the edges stay smooth.
         PassCase{"off-grid",
                  [] {
@@ -188,6 +203,98 @@ TEST_F(UiPassTest, AQuadUnderManyPanelsIsDrawnWholeAndRight) {
     renderer().ui().SetCutCovered(true);
     render::Pixels cut = Draw();
     EXPECT_LE(Difference(whole, cut), 1);
+}
+
+}  // namespace
+}  // namespace render_test
+
+namespace render_test {
+namespace {
+
+using TextAtlasTest = UiPassTest;
+
+// The region of the picture round the middle where the label stands.
+std::vector<uint8_t> Middle(const render::Pixels& p) {
+    std::vector<uint8_t> out;
+    for (int y = 115; y < 155; ++y)
+        for (int x = 140; x < 340; ++x) out.insert(out.end(), p.At(x, y), p.At(x, y) + 4);
+    return out;
+}
+
+TEST_F(TextAtlasTest, LabelsShareAPageAndOneDrawCall) {
+    Canvas* canvas = PixelCanvas();
+    for (int i = 0; i < 6; ++i) Label(canvas->transform(), "LABEL " + std::to_string(i), {0, -100.0f + 40.0f * i});
+    Draw();
+    render::TextCache& texts = renderer().ui().texts();
+    const int page = texts.Get("LABEL 0", 28, true)->page;
+    EXPECT_GE(page, 0);
+    for (int i = 1; i < 6; ++i) EXPECT_EQ(texts.Get("LABEL " + std::to_string(i), 28, true)->page, page);
+    EXPECT_EQ(renderer().ui().lastPass().blendedDraws, 1) << "six lines, one texture, one call";
+}
+
+// Lines come and go many times over what the pages hold (a clock, counting labels); every
+// label keeps its glyphs through it, whichever page is emptied for the new ones: each frame's
+// picture is the one drawn again once every line is in place.
+TEST_F(TextAtlasTest, LabelsKeepTheirGlyphsWhileLinesChurnThroughThePages) {
+    Canvas* canvas = PixelCanvas();
+    Text* steady = Label(canvas->transform(), "GARAGE", {0, 0}, Color::yellow());
+    steady->fontSize = 32;
+    const std::vector<uint8_t> reference = Middle(Draw());
+    std::vector<Text*> churn;
+    for (int i = 0; i < 40; ++i) {
+        // Above and below the steady label, clear of it.
+        Text* t = Label(canvas->transform(), "", {-180.0f + 90.0f * static_cast<float>(i % 5), (i / 5) % 2 ? 95.0f : -95.0f});
+        t->fontSize = 64;
+        churn.push_back(t);
+    }
+    int counter = 0;
+    for (int frame = 0; frame < 16; ++frame) {
+        for (Text* t : churn) t->text = "LINE " + std::to_string(counter++);
+        const render::Pixels first = Draw();
+        EXPECT_EQ(Middle(first), reference) << "frame " << frame;
+        EXPECT_EQ(first.rgba, Draw().rgba) << "frame " << frame;
+        EXPECT_LE(renderer().ui().texts().pages(), static_cast<size_t>(render::TextCache::kMostPages));
+    }
+}
+
+// With every page full, the page emptied for a new line is never one holding a line already
+// drawn in this frame (its quad would show the new line's glyphs).
+TEST_F(TextAtlasTest, APageInUseThisFrameIsNeverEmptied) {
+    GlContext::Get();
+    render::FontLibrary fonts;
+    render::TextCache texts(fonts);
+    // Lines about a quarter of a page tall and most of a page wide: four to a page.
+    const int size = 190;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4 * render::TextCache::kMostPages; ++i) lines.push_back("WWW" + std::to_string(i % 10) + "W");
+    for (size_t i = 0; i < lines.size(); ++i) lines[i][0] = static_cast<char>('A' + i);
+    for (const std::string& line : lines) ASSERT_NE(texts.Get(line, size, true), nullptr);
+    ASSERT_EQ(texts.pages(), static_cast<size_t>(render::TextCache::kMostPages));
+    texts.EndFrame();
+    // Next frame: the first line is drawn, then a new one needs room.
+    const render::TextTexture* first = texts.Get(lines[0], size, true);
+    const int page = first->page;
+    const float u0 = first->u0, v0 = first->v0;
+    const render::TextTexture* fresh = texts.Get("ZZZZZ", size, true);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->page == page && fresh->u0 == u0 && fresh->v0 == v0) << "the new line took the slot of one in use";
+    const render::TextTexture* again = texts.Get(lines[0], size, true);
+    EXPECT_EQ(again->page, page);
+    EXPECT_EQ(again->u0, u0);
+    EXPECT_EQ(again->v0, v0);
+}
+
+// A line too tall for the pages gets a texture of its own and still shows.
+TEST_F(TextAtlasTest, AHugeLineIsDrawnFromATextureOfItsOwn) {
+    Canvas* canvas = PixelCanvas();
+    GameObject* go = CreateUIObject("Digit", &canvas->transform());
+    go->GetComponent<RectTransform>()->SetFixed({0.5f, 0.5f}, {400, 300});
+    auto* digit = go->AddComponent<Text>();
+    digit->text = "8";
+    digit->fontSize = 260;
+    render::Pixels frame = Draw();
+    EXPECT_EQ(renderer().ui().texts().Get("8", 260, false)->page, -1);
+    EXPECT_GT(CountPixels(frame, 140, 0, 340, 270, [](Rgb p) { return p.r > 200; }), 3000) << "the digit is on screen";
 }
 
 }  // namespace
