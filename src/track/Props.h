@@ -19,6 +19,8 @@ class MeshRenderer;
 class ParticleSystem;
 class Rigidbody;
 class Scene;
+class VehicleController;
+struct RaycastHit;
 }  // namespace engine
 
 enum class LightState : int { INCR = 0, DECR = 1, IDLE = 2 };
@@ -126,7 +128,10 @@ public:
     void LateUpdate() override;
 
 private:
+    bool GroundUnderWheels(engine::Vector3 from, engine::RaycastHit& hit) const;
     engine::Ref<engine::MeshRenderer> decal_;
+    engine::Ref<engine::VehicleController> car_;
+    bool carLooked_ = false;
 };
 
 class FixMissingTag : public engine::Behaviour {
