@@ -172,7 +172,21 @@ TEST(FragileObject, ASlowHitLeavesItWholeAFastOneBreaksItOnceAndItIsGoneFourSeco
     EXPECT_GT(moved, 4.0f) << "the pieces fly apart";
     for (const auto& c : crate.mChildColliders) EXPECT_FALSE(c->enabled()) << "pieces stop colliding as they fade";
     EXPECT_LT(crate.mChildRenderers.front()->material.color.a, 0.65f);
-    world.Step(3.0f);
+    // No longer colliding, the pieces fall on, faster and faster, until they are gone.
+    auto height = [&] {
+        float y = 0;
+        for (const auto& piece : crate.mChildRigidBodies) y += piece->transform().position().y;
+        return y;
+    };
+    const float y0 = height();
+    world.Step(0.5f);
+    const float y1 = height();
+    world.Step(0.5f);
+    const float y2 = height();
+    EXPECT_LT(y1, y0);
+    EXPECT_LT(y2 - y1, y1 - y0) << "gravity keeps pulling";
+    for (const auto& piece : crate.mChildRigidBodies) EXPECT_LT(piece->velocity().y, -3.0f);
+    world.Step(2.0f);
     EXPECT_FALSE(crate.gameObject().activeSelf());
 }
 
