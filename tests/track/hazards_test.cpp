@@ -14,6 +14,7 @@
 #include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
+#include "engine/Rendering.h"
 #include "engine/Templates.h"
 #include "level/LevelController.h"
 #include "physics/CharacterController.h"
@@ -372,4 +373,30 @@ TEST(HazardPieces, EveryPieceStandsWithNoCarAndNoLevelAndSurvivesAWhile) {
     }
     world.Step(20.0f);
     for (const LogEntry& e : log.entries()) EXPECT_EQ(e.level, LogLevel::Info) << e.message;
+}
+
+TEST(HazardPieces, TheCorridorWalkerPatrolsWhileTheCarIsNearAndStandsWhileItIsFar) {
+    TestWorld world;
+    content::RegisterContent();
+    GameObject* piece = Instantiate(*Templates::Load("GameItem/Corridor"), {0, 0, 0}, Quaternion::identity());
+    auto walkers = piece->GetComponentsInChildren<CharacterController>(true);
+    ASSERT_EQ(walkers.size(), 1u);
+    Transform& walker = walkers.front()->transform();
+    auto* car = GameObject::Create("Car");
+    RenderSettings::focus = &car->transform();
+    struct Case {
+        float carDistance;
+        bool walks;
+    };
+    for (const Case c : {Case{1000.0f, false}, Case{20.0f, true}, Case{1000.0f, false}}) {
+        car->transform().set_position({0, 0, c.carDistance});
+        const Vector3 before = walker.position();
+        world.Step(1.0f);
+        const float moved = (walker.position() - before).magnitude();
+        if (c.walks)
+            EXPECT_GT(moved, 1.2f) << "a car " << c.carDistance << " m away";
+        else
+            EXPECT_LT(moved, 0.05f) << "a car " << c.carDistance << " m away";
+    }
+    RenderSettings::focus.reset();
 }
