@@ -261,9 +261,11 @@ void BuildFixItem(GameObject& root) {
             .set_localRotation(Quaternion::Euler(0, 0, 45.0f * static_cast<float>(i)));
     AddTrigger(item, {2.0f, 2.0f, 2.0f});
     auto* fix = item.AddComponent<FixItem>();
-    GameObject& glow = AddGroup(item, "Glow");
+    // The glow and sparkles hang round the gear from the piece, not from the gear: a ball of
+    // sparkles looks the same turned, and riding the spin would move their emitters every frame.
+    GameObject& glow = AddGroup(root, "Glow", {0, 1.4f, 0});
     fix->Glow = &AddSparkle(glow, Color{1.0f, 0.8f, 0.3f, 0.6f}, 8.0f, 0.8f);
-    GameObject& sparkle = AddGroup(item, "Sparkle");
+    GameObject& sparkle = AddGroup(root, "Sparkle", {0, 1.4f, 0});
     fix->Sparkle = &AddSparkle(sparkle, Color{1, 1, 0.7f, 1}, 14.0f, 0.15f);
 }
 

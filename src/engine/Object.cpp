@@ -161,6 +161,16 @@ void Transform::EnsureWorld() const {
         worldRotation_ = localRotation_;
     }
     worldDirty_ = false;
+    inverseDirty_ = true;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    EnsureWorld();
+    if (inverseDirty_) {
+        worldInverse_ = world_.inverse();
+        inverseDirty_ = false;
+    }
+    return worldInverse_;
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
@@ -178,7 +188,9 @@ void Transform::set_position(Vector3 p) {
 
 Quaternion Transform::rotation() const {
     if (!parent_) return localRotation_;
-    EnsureWorld();
+    // The same product EnsureWorld keeps, without building the matrix nobody asked for (a
+    // spinning pick-up turns itself every frame and only reads its rotation back).
+    if (worldDirty_) return (parent_->rotation() * localRotation_).normalized();
     return worldRotation_;
 }
 

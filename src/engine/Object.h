@@ -245,7 +245,7 @@ public:
     Vector3 right() const { return rotation() * Vector3::right(); }
 
     Matrix4x4 localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    Matrix4x4 worldToLocalMatrix() const;
     Vector3 TransformPoint(Vector3 p) const;
     Vector3 InverseTransformPoint(Vector3 p) const;
     Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
@@ -297,6 +297,10 @@ private:
     mutable Matrix4x4 world_;
     mutable Quaternion worldRotation_;
     mutable bool worldDirty_ = true;
+    // The inverse of world_, worked out the first time it is asked for after world_ changed:
+    // every world-space move of a child needs it, and most parents stand still.
+    mutable Matrix4x4 worldInverse_;
+    mutable bool inverseDirty_ = true;
     uint64_t worldVersion_ = 0;
     Scene* reportedIn_ = nullptr;  // the scene whose moved list holds it
     size_t reportSlot_ = 0;

@@ -461,7 +461,9 @@ struct PhysicsWorld::Impl {
             rb.body_->setLinearVelocity(ToBt(rb.heldVelocity_));
             rb.body_->setAngularVelocity(ToBt(rb.heldAngularVelocity_));
             rb.heldVelocity_ = rb.heldAngularVelocity_ = Vector3::zero();
+            if (rb.heldForce_ != Vector3::zero()) rb.body_->applyCentralForce(ToBt(rb.heldForce_));
         }
+        rb.heldForce_ = Vector3::zero();
     }
 
     // --- Pairs ----------------------------------------------------------------------------------

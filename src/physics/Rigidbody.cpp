@@ -170,6 +170,12 @@ void Rigidbody::Teleport(Vector3 p, Quaternion q) {
 }
 
 void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
+    // A body still on its way into the world (a piece being built) keeps a force for its first
+    // step: pulling the world up to date for it would settle a half-built level into Bullet.
+    if (world_ && !inBulletWorld_ && (mode == ForceMode::Force || mode == ForceMode::Acceleration)) {
+        heldForce_ += mode == ForceMode::Acceleration ? f * mass_ : f;
+        return;
+    }
     if (world_ && !inBulletWorld_) world_->Sync();
     if (!body_ || !inBulletWorld_ || isKinematic_) return;
     btVector3 v = ToBt(f);
@@ -239,7 +245,7 @@ Vector3 Rigidbody::GetPointVelocity(Vector3 worldPoint) const {
 }
 
 void Rigidbody::ClearMotion() {
-    heldVelocity_ = heldAngularVelocity_ = Vector3::zero();
+    heldVelocity_ = heldAngularVelocity_ = heldForce_ = Vector3::zero();
     hasMoveTarget_ = false;
     if (!body_) return;
     body_->clearForces();

@@ -130,6 +130,8 @@ private:
     // Motion kept while kinematic, handed back when the body is dynamic again.
     Vector3 heldVelocity_;
     Vector3 heldAngularVelocity_;
+    // Force added before the body joined Bullet, applied in its first step.
+    Vector3 heldForce_;
 
     bool canSleep_ = true;
 

@@ -6,6 +6,7 @@
 #include "engine/Time.h"
 #include "level/PlayerContact.h"
 #include "physics/Collider.h"
+#include "physics/Physics.h"
 #include "physics/Rigidbody.h"
 #include "track/HazardLinks.h"
 
@@ -106,6 +107,19 @@ void FragileObject::LoosenPieces() {
     }
 }
 
+void FragileObject::LetPiecesDrift() {
+    // A piece without colliders meets nothing, so the physics world has nothing left to do for
+    // it: its body steps out and the piece falls on as it fades, as the body would have carried it.
+    for (const Ref<Rigidbody>& rb : mChildRigidBodies) {
+        Rigidbody* body = rb.get();
+        if (!body || !body->enabled() || body->isKinematic()) continue;
+        const Vector3 velocity = body->velocity();
+        const Vector3 spin = body->angularVelocity();
+        body->set_enabled(false);
+        drifting_.push_back({body, velocity, spin});
+    }
+}
+
 Sequence FragileObject::Scatter() {
     co_await EndOfFrame();
     Vector3 hitter = mOtherObject ? mOtherObject->transform().position() : transform().position();
@@ -124,6 +138,19 @@ void FragileObject::Update() {
         collidersOff_ = true;
         for (const Ref<Collider>& c : mChildColliders)
             if (Collider* piece = c.get()) piece->set_enabled(false);
+        LetPiecesDrift();
+    }
+    const float dt = Time::deltaTime;
+    const Vector3 g = Physics::gravity();
+    for (Drift& d : drifting_) {
+        Rigidbody* body = d.body.get();
+        if (!body || body->enabled()) continue;
+        d.velocity += g * dt;
+        body->set_velocity(d.velocity);
+        Transform& t = body->transform();
+        t.set_position(t.position() + d.velocity * dt);
+        const float turn = d.spin.magnitude() * dt * Mathf::Rad2Deg;
+        if (turn > 0.0f) t.set_rotation(Quaternion::AngleAxis(turn, d.spin.normalized()) * t.rotation());
     }
     const float alpha = Mathf::Clamp01(mAlpha);
     for (const Ref<MeshRenderer>& r : mChildRenderers)

@@ -71,6 +71,14 @@ public:
 
 private:
     void LoosenPieces();
+    void LetPiecesDrift();
     engine::Sequence Scatter();
     bool collidersOff_ = false;
+    // Pieces that no longer collide fall on their own, with the motion their bodies had.
+    struct Drift {
+        engine::Ref<engine::Rigidbody> body;
+        engine::Vector3 velocity;
+        engine::Vector3 spin;  // radians per second, world axes
+    };
+    std::vector<Drift> drifting_;
 };

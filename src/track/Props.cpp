@@ -14,6 +14,8 @@
 #include "physics/Collider.h"
 #include "physics/Physics.h"
 #include "physics/Rigidbody.h"
+#include "vehicle/VehicleController.h"
+#include "vehicle/WheelCollider.h"
 
 using namespace engine;
 
@@ -174,6 +176,30 @@ void BlobShadow::Awake() {
 
 void BlobShadow::Start() { body_ = GetComponentInParent<Rigidbody>(); }
 
+bool BlobShadow::GroundUnderWheels(Vector3 from, RaycastHit& hit) const {
+    // With every wheel on the ground, the ground under the car is the plane their contacts
+    // span: the wheels have just looked for it, so the shadow needs no ray of its own.
+    const VehicleController* car = car_.get();
+    if (!car || car->wheels().empty()) return false;
+    Vector3 point, normal;
+    for (const WheelCollider* w : car->wheels()) {
+        if (!w || !w->isGrounded()) return false;
+        point += w->contactPoint();
+        normal += w->contactNormal();
+    }
+    point = point / static_cast<float>(car->wheels().size());
+    normal = normal.normalized();
+    // On a wall or upside down the ray knows better.
+    if (normal.y < 0.5f) return false;
+    const float distance = Vector3::Dot(from - point, normal) / normal.y;
+    if (distance < 0.0f || distance > maxHeight) return false;
+    hit = RaycastHit{};
+    hit.point = from + Vector3::down() * distance;
+    hit.normal = normal;
+    hit.distance = distance;
+    return true;
+}
+
 void BlobShadow::QualityChanged(int quality) {
     if (GameObject* s = shadow.get()) s->SetActive(quality <= 1);
 }
@@ -185,8 +211,13 @@ void BlobShadow::LateUpdate() {
     Transform& owner = transform().parent() ? *transform().parent() : transform();
     // From just above the wheels' feet, below the body, so the car's own colliders are not hit.
     const Vector3 from = owner.position() + owner.up() * 0.1f;
+    if (!carLooked_) {
+        car_ = owner.gameObject().GetComponent<VehicleController>();
+        carLooked_ = true;
+    }
     RaycastHit hit;
-    const bool found = Physics::RaycastPast(body_.get(), from, Vector3::down(), hit, maxHeight);
+    const bool found =
+        GroundUnderWheels(from, hit) || Physics::RaycastPast(body_.get(), from, Vector3::down(), hit, maxHeight);
     if (MeshRenderer* r = decal_.get()) r->set_enabled(found);
     if (!found) return;
     const float height = hit.distance - 0.1f;

@@ -19,6 +19,8 @@ class MeshRenderer;
 class ParticleSystem;
 class Rigidbody;
 class Scene;
+class VehicleController;
+struct RaycastHit;
 }  // namespace engine
 
 enum class LightState : int { INCR = 0, DECR = 1, IDLE = 2 };
@@ -127,9 +129,12 @@ public:
     void LateUpdate() override;
 
 private:
+    bool GroundUnderWheels(engine::Vector3 from, engine::RaycastHit& hit) const;
     engine::Ref<engine::MeshRenderer> decal_;
     // The car's own body: the ray looks past it for the ground.
     engine::Ref<engine::Rigidbody> body_;
+    engine::Ref<engine::VehicleController> car_;
+    bool carLooked_ = false;
 };
 
 class FixMissingTag : public engine::Behaviour {

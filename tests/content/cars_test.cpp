@@ -17,6 +17,7 @@
 #include "content/PieceShapes.h"
 #include "core/GarageHelper.h"
 #include "driving/CarLights.h"
+#include "track/Props.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
 #include "engine/Templates.h"
@@ -203,4 +204,44 @@ TEST(CarTemplates, CatalogRatingsShowInTheTuning) {
     auto comet = *content::CarTuning("The_Comet");
     EXPECT_GT(truck.mass, comet.mass);
     EXPECT_GT(truck.maxMotorForce / truck.mass, 0.85f * comet.maxMotorForce / comet.mass);
+}
+
+TEST(CarTemplates, TheBlobShadowLiesOnTheRoadUnderTheCarAndFadesWithHeight) {
+    CarWorld w;
+    w.Piece("Road40", {0, 0, 0});
+    GameObject& car = w.Spawn(CatalogSources().front(), {0, 0.2f, 20});
+    w.world.Step(1.0f);
+    auto* blob = car.GetComponentInChildren<BlobShadow>();
+    ASSERT_NE(blob, nullptr);
+    ASSERT_NE(blob->shadow.get(), nullptr);
+    auto* decal = blob->shadow->GetComponent<MeshRenderer>();
+    ASSERT_NE(decal, nullptr);
+    auto* vehicle = car.GetComponent<VehicleController>();
+    ASSERT_EQ(vehicle->groundedWheelCount(), static_cast<int>(vehicle->wheels().size()));
+
+    // On its wheels: flat on the deck, right under the car, at full strength.
+    const Vector3 onGround = blob->shadow->transform().position();
+    const Vector3 carAt = car.transform().position();
+    EXPECT_TRUE(decal->enabled());
+    EXPECT_NEAR(onGround.y, 0.04f, 0.03f);
+    EXPECT_NEAR(onGround.x, carAt.x, 0.05f);
+    EXPECT_NEAR(onGround.z, carAt.z, 0.05f);
+    EXPECT_NEAR(blob->shadow->transform().up().y, 1.0f, 0.01f);
+    const float fullAlpha = decal->material.color.a;
+
+    // In the air the shadow stays on the road below, fainter; out of reach it is gone.
+    struct Case {
+        float height;
+        bool seen;
+    };
+    for (const Case c : {Case{5.0f, true}, Case{30.0f, false}}) {
+        car.transform().set_position({carAt.x, c.height, carAt.z});
+        // Long enough for a physics step to lift the wheels off the road.
+        w.world.Step(0.05f);
+        ASSERT_EQ(vehicle->groundedWheelCount(), 0) << c.height;
+        EXPECT_EQ(decal->enabled(), c.seen) << c.height;
+        if (!c.seen) continue;
+        EXPECT_NEAR(blob->shadow->transform().position().y, 0.04f, 0.03f) << c.height;
+        EXPECT_LT(decal->material.color.a, fullAlpha * 0.8f) << c.height;
+    }
 }

@@ -38,6 +38,16 @@ TEST_P(ForceModes, ChangeTheVelocityAsTheirUnitsSay) {
     EXPECT_NEAR(rb.velocity().x, GetParam().expectedSpeed, 1e-3f);
 }
 
+// A piece that pushes its body as it is built, before the world has taken the body in.
+TEST_P(ForceModes, ActAsWellOnABodyThatHasNotSteppedYet) {
+    auto& rb = BodyBox("Meteor", {0, 10, 0}, {1, 1, 1}, 2.0f, false);
+    rb.AddForce({10, 0, 0}, GetParam().mode);
+    Steps(1);
+    EXPECT_NEAR(rb.velocity().x, GetParam().expectedSpeed, 1e-3f);
+    Steps(1);
+    EXPECT_NEAR(rb.velocity().x, GetParam().expectedSpeed, 1e-3f) << "once only";
+}
+
 INSTANTIATE_TEST_SUITE_P(AllModes, ForceModes,
                          ::testing::Values(ForceCase{ForceMode::Force, 10.0f / 2.0f * kStep},
                                            ForceCase{ForceMode::Acceleration, 10.0f * kStep},

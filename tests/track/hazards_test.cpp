@@ -14,6 +14,7 @@
 #include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
+#include "engine/Rendering.h"
 #include "engine/Templates.h"
 #include "level/LevelController.h"
 #include "physics/CharacterController.h"
@@ -172,7 +173,21 @@ TEST(FragileObject, ASlowHitLeavesItWholeAFastOneBreaksItOnceAndItIsGoneFourSeco
     EXPECT_GT(moved, 4.0f) << "the pieces fly apart";
     for (const auto& c : crate.mChildColliders) EXPECT_FALSE(c->enabled()) << "pieces stop colliding as they fade";
     EXPECT_LT(crate.mChildRenderers.front()->material.color.a, 0.65f);
-    world.Step(3.0f);
+    // No longer colliding, the pieces fall on, faster and faster, until they are gone.
+    auto height = [&] {
+        float y = 0;
+        for (const auto& piece : crate.mChildRigidBodies) y += piece->transform().position().y;
+        return y;
+    };
+    const float y0 = height();
+    world.Step(0.5f);
+    const float y1 = height();
+    world.Step(0.5f);
+    const float y2 = height();
+    EXPECT_LT(y1, y0);
+    EXPECT_LT(y2 - y1, y1 - y0) << "gravity keeps pulling";
+    for (const auto& piece : crate.mChildRigidBodies) EXPECT_LT(piece->velocity().y, -3.0f);
+    world.Step(2.0f);
     EXPECT_FALSE(crate.gameObject().activeSelf());
 }
 
@@ -358,4 +373,30 @@ TEST(HazardPieces, EveryPieceStandsWithNoCarAndNoLevelAndSurvivesAWhile) {
     }
     world.Step(20.0f);
     for (const LogEntry& e : log.entries()) EXPECT_EQ(e.level, LogLevel::Info) << e.message;
+}
+
+TEST(HazardPieces, TheCorridorWalkerPatrolsWhileTheCarIsNearAndStandsWhileItIsFar) {
+    TestWorld world;
+    content::RegisterContent();
+    GameObject* piece = Instantiate(*Templates::Load("GameItem/Corridor"), {0, 0, 0}, Quaternion::identity());
+    auto walkers = piece->GetComponentsInChildren<CharacterController>(true);
+    ASSERT_EQ(walkers.size(), 1u);
+    Transform& walker = walkers.front()->transform();
+    auto* car = GameObject::Create("Car");
+    RenderSettings::focus = &car->transform();
+    struct Case {
+        float carDistance;
+        bool walks;
+    };
+    for (const Case c : {Case{1000.0f, false}, Case{20.0f, true}, Case{1000.0f, false}}) {
+        car->transform().set_position({0, 0, c.carDistance});
+        const Vector3 before = walker.position();
+        world.Step(1.0f);
+        const float moved = (walker.position() - before).magnitude();
+        if (c.walks)
+            EXPECT_GT(moved, 1.2f) << "a car " << c.carDistance << " m away";
+        else
+            EXPECT_LT(moved, 0.05f) << "a car " << c.carDistance << " m away";
+    }
+    RenderSettings::focus.reset();
 }
