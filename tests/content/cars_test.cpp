@@ -18,6 +18,7 @@
 #include "core/GarageHelper.h"
 #include "driving/CarLights.h"
 #include "track/Props.h"
+#include "engine/Engine.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
 #include "engine/Templates.h"
@@ -210,6 +211,8 @@ TEST(CarTemplates, TheBlobShadowLiesOnTheRoadUnderTheCarAndFadesWithHeight) {
     CarWorld w;
     w.Piece("Road40", {0, 0, 0});
     GameObject& car = w.Spawn(CatalogSources().front(), {0, 0.2f, 20});
+    // The patch is placed only while a picture is drawn; the world's reset clears the hook.
+    Engine::drawHook = [] {};
     w.world.Step(1.0f);
     auto* blob = car.GetComponentInChildren<BlobShadow>();
     ASSERT_NE(blob, nullptr);
