@@ -23,6 +23,7 @@
 #include "garage/GarageController.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
+#include "ui/RouteMap.h"
 
 using namespace engine;
 
@@ -85,6 +86,50 @@ BENCHMARK(BM_GarageFrame)
     ->Args({3, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The route map: the island, the road and the markers around the current level, with the
+// screen's buttons over them. `all` 1 switches on every marker and piece of road along the whole
+// route, as the map would draw them without keeping only those near the view.
+void BM_RouteMapFrame(benchmark::State& state) {
+    Gl& gl = Context();
+    if (!gl.renderer) {
+        state.SkipWithError(("no GL context: " + gl.error).c_str());
+        return;
+    }
+    Engine::Reset();
+    Prefs::OpenInMemory();
+    Input::screenWidth = kWidth;
+    Input::screenHeight = kHeight;
+    content::RegisterContent();
+    SceneManager::LoadSceneImmediate(content::FirstSceneName());
+    for (int i = 0; i < 3; ++i) Engine::Tick(kFrame);
+    SceneManager::LoadSceneImmediate("RouteScene");
+    // Past the camera's move to the current level and the opening hint.
+    for (int i = 0; i < 200; ++i) Engine::Tick(kFrame);
+    if (state.range(0) == 1) {
+        if (auto* map = FindObjectOfType<SelectLevel>())
+            for (const auto& piece : map->cullables)
+                if (piece) piece->SetActive(true);
+        if (auto* markers = FindObjectOfType<MarkerController>())
+            for (const auto& m : markers->markers())
+                if (m) m->gameObject().SetActive(true);
+    }
+    gl.renderer->Render(kWidth, kHeight);
+    glFinish();
+    for (auto _ : state) {
+        Engine::Tick(kFrame);
+        gl.renderer->Render(kWidth, kHeight);
+        gl.window->Swap();
+        glFinish();
+    }
+    const render::FrameStats& s = gl.renderer->stats();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = s.drawCalls;
+    state.counters["ui"] = s.uiElements;
+    Engine::Reset();
+    Prefs::Close();
+}
+BENCHMARK(BM_RouteMapFrame)->ArgNames({"all"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -17,6 +17,7 @@ struct AppOptions {
     std::optional<std::string> now;       // ISO-8601 UTC start time of the clock
     std::optional<int> level;             // play this level directly
     std::optional<int> levels;            // a career (--autopilot without --level) ends after this many
+    bool routeMap = false;                // a career chooses its levels on the route map
     std::optional<std::string> map;       // the authoring scene's map number, or a map of data/Level a level plays instead of its own
     bool autopilot = false;
     bool offline = false;

@@ -191,6 +191,7 @@ bool GameSession::Start(std::string& error) {
     }
     if (!options_.level && options_.autopilot && !options_.replayInputs) {
         career_ = std::make_unique<content::CareerPilot>(options_.levels.value_or(0));
+        career_->useRouteMap = options_.routeMap;
         career_->onSummary = [](const std::string& line) {
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     app.add_option("--level", o.level, "play this level directly")->check(CLI::Range(1, 100000));
     app.add_flag("--autopilot", o.autopilot, "let the autopilot drive the level; without --level it plays a career through the menus");
     app.add_option("--levels", o.levels, "with --autopilot and no --level: stop after K levels")->check(CLI::Range(1, 100000));
+    app.add_flag("--route-map", o.routeMap, "with --autopilot and no --level: choose the levels on the route map");
     app.add_option("--map", o.map, "with --scene MapAuthoring: the map number N (Level<N>.xml) to edit; else play data/Level/NAME.xml as the level's map (level 1 unless --level)");
     app.add_flag("--offline", o.offline, "behave as if the internet were unreachable");
     app.add_option("--ads", o.ads, "what every ad load answers: fill, nofill or fail (headless default: fill)")

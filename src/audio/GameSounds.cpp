@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Audio.h"
 
@@ -33,10 +34,25 @@ private:
     uint32_t state_ = 0x9E3779B9u;
 };
 
+// One cycle of a sine, read with linear interpolation: within 3e-7 of std::sin, far below what a
+// 16-bit output can tell, at a fraction of its cost per sample.
+float SineAt(double cycles) {
+    constexpr int kSize = 4096;
+    static const std::vector<double> table = [] {
+        std::vector<double> t(kSize + 1);
+        for (int i = 0; i <= kSize; ++i) t[static_cast<size_t>(i)] = std::sin(kTau * i / kSize);
+        return t;
+    }();
+    const double x = cycles * kSize;
+    const auto i = std::min(static_cast<size_t>(x), static_cast<size_t>(kSize - 1));
+    const double f = x - static_cast<double>(i);
+    return static_cast<float>(table[i] + (table[i + 1] - table[i]) * f);
+}
+
 float WaveAt(Wave w, double phase) {
     double p = phase - std::floor(phase);
     switch (w) {
-        case Wave::Sine: return static_cast<float>(std::sin(kTau * p));
+        case Wave::Sine: return SineAt(p);
         case Wave::Triangle: return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
         // Softened: a hard square is harsh through phone speakers.
         case Wave::Square: return p < 0.5 ? 0.6f : -0.6f;
@@ -58,11 +74,15 @@ public:
         size_t n = static_cast<size_t>(length * kRate);
         size_t first = static_cast<size_t>(start * kRate);
         double phase = 0.0;
-        for (size_t i = 0; i < n; ++i) {
+        // The fade exp(-decay * t), one sample's factor at a time: an exponential per sample was
+        // most of what synthesising the music at start-up cost.
+        const double fadeStep = std::exp(-decay / kRate);
+        double fade = 1.0;
+        for (size_t i = 0; i < n; ++i, fade *= fadeStep) {
             double t = static_cast<double>(i) / kRate;
             double f = freq + (freqEnd - freq) * (t / length);
             phase += f / kRate;
-            double env = std::min(1.0, t / attack) * std::exp(-decay * t);
+            double env = std::min(1.0, t / attack) * fade;
             // The last few milliseconds close to silence, so no note ends in a click.
             double tail = seamless_ ? 1.0 : std::min(1.0, (length - t) / 0.01);
             Add(first + i, static_cast<float>(WaveAt(w, phase) * env * tail) * amp);
@@ -75,11 +95,13 @@ public:
         size_t first = static_cast<size_t>(start * kRate);
         float low = 0.0f;
         float k = static_cast<float>(std::clamp(brightness, 0.01, 1.0));
-        for (size_t i = 0; i < n; ++i) {
+        const double fadeStep = std::exp(-decay / kRate);
+        double fade = 1.0;
+        for (size_t i = 0; i < n; ++i, fade *= fadeStep) {
             double t = static_cast<double>(i) / kRate;
             low += (noise_.Next() - low) * k;
             double tail = seamless_ ? 1.0 : std::min(1.0, (length - t) / 0.01);
-            Add(first + i, static_cast<float>(low * std::exp(-decay * t) * tail) * amp);
+            Add(first + i, static_cast<float>(low * fade * tail) * amp);
         }
     }
 

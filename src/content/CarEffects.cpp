@@ -209,9 +209,17 @@ void BuildCarEffects(GameObject& root, const VehicleSettings& s) {
     auto* blinker = root.AddComponent<CarLightBlinker>();
     blinker->_carLight = root.GetComponent<CarLights>();
 
-    // A dark patch on the road under the car, kept flat on whatever the car stands over.
+    // A dark patch on the road under the car, kept flat on whatever the car stands over. It is a
+    // flat oval, so it reads as the car's shadow rather than a mat laid under it.
     GameObject& shadow = AddGroup(root, "BlobShadow");
+    GameObject& decal = AddGroup(shadow, "ShadowDecal");
+    Material shade;
+    shade.color = Color{0.0f, 0.0f, 0.0f, 0.45f};
+    shade.transparent = true;
+    shade.unlit = true;
+    decal.AddComponent<MeshRenderer>(Mesh::Cylinder(0.5f, 0.002f, 24), shade)->castShadows = false;
     auto* blob = shadow.AddComponent<BlobShadow>();
+    blob->shadow = &decal;
     blob->size = {s.chassisSize.x * 1.25f, s.chassisSize.z * 1.15f};
 }
 

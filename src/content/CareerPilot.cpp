@@ -11,11 +11,13 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "garage/GarageController.h"
 #include "level/LevelController.h"
 #include "ui/PanelController.h"
 #include "ui/ResultPopups.h"
 #include "ui/RewardPopups.h"
+#include "ui/RouteMap.h"
 
 using namespace engine;
 
@@ -110,6 +112,7 @@ void CareerPilot::AfterFrame() {
     } else {
         if (pilot_.attached()) pilot_.Detach();
         if (scene == "GarageScene") InGarage();
+        if (scene == "RouteScene") InRoute();
     }
 }
 
@@ -225,7 +228,35 @@ void CareerPilot::InGarage() {
         Press(canvas, "BtnNextCar");
         return;
     }
-    Press(canvas, "BtnStart");
+    Press(canvas, useRouteMap ? "BtnRouteMap" : "BtnStart");
+}
+
+void CareerPilot::InRoute() {
+    auto* markers = FindObjectOfType<MarkerController>();
+    if (!markers || !markers->placed() || waited_ < kReadSeconds) return;
+    auto panel = PanelController::Instance;
+    if (panel && panel->current() != popup::None) {
+        AnswerPopup();
+        return;
+    }
+    PlayerModel* player = Player();
+    if (!player) return;
+    const int level = player->currentLevel;
+    LevelButton* marker = markers->MarkerOf(level);
+    if (!marker || !LevelHasMap(level)) {
+        Stop(fmt::format("The career ends: level {} has no map (Level/Level{})", level, level + 2));
+        return;
+    }
+    // The player's finger on the level's marker first, once the route has brought it on screen.
+    if (!marker->_selected) {
+        if (Button* b = marker->button.get(); b && !tapper_.busy() && tapper_.Tap(*b)) {
+            pressed_.push_back(marker->gameObject().name());
+            waited_ = 0.0f;
+        }
+        return;
+    }
+    auto* canvas = markers->GetComponentInParent<Canvas>();
+    Press(canvas ? &canvas->gameObject() : nullptr, "StartButton");
 }
 
 }  // namespace content

@@ -1,7 +1,8 @@
 #pragma once
 // A player's career, played headless through the game's own buttons: from the splash into the
 // garage, where it claims the daily reward, buys the next car it can afford and drives it,
-// opens level selection and starts the current level; the autopilot drives the level and, on
+// opens level selection (the popup, or the route map, where it taps the current level's
+// marker) and starts the current level; the autopilot drives the level and, on
 // the complete popup, goes on. Each level played ends in one JSON line (the level summary).
 //
 //   content::CareerPilot career(3);                       // three levels, then stop
@@ -25,6 +26,9 @@ class CareerPilot {
 public:
     // Levels to play before the career ends; 0 plays on until stopped from outside.
     explicit CareerPilot(int levels);
+
+    // Choose the levels on the route map instead of the level selection popup.
+    bool useRouteMap = false;
 
     // Writes this frame's touches (and, in a level, the autopilot's axes).
     void WriteInput(engine::InputState& state);
@@ -50,6 +54,7 @@ public:
 
 private:
     void InGarage();
+    void InRoute();
     void InLevel();
     void AnswerPopup();
     bool Press(engine::GameObject* root, const std::string& name);

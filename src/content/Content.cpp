@@ -22,6 +22,9 @@ void RegisterContent() {
     engine::SceneManager::Register("SplashScene", BuildSplashScene);
     engine::SceneManager::Register("GarageScene", BuildGarageScene);
     engine::SceneManager::Register("MainScene", BuildMainScene);
+    // The route map of level selection, after the listed scenes so their build indices hold.
+    RegisterRouteMarker();
+    engine::SceneManager::Register("RouteScene", BuildRouteScene);
     // The authoring tool, reached only by name (kestrova --scene MapAuthoring --map N).
     engine::SceneManager::Register("MapAuthoring", BuildMapAuthoringScene);
 }

@@ -30,16 +30,19 @@ namespace content {
 
 namespace {
 
-constexpr Color kShowroomFloor{0.16f, 0.17f, 0.2f};
+constexpr Color kShowroomFloor{0.5f, 0.52f, 0.56f};
 constexpr Color kPlatform{0.32f, 0.34f, 0.4f};
 constexpr Color kPlatformRing{1.0f, 0.55f, 0.1f};
-constexpr Color kWall{0.1f, 0.11f, 0.14f};
+constexpr Color kWall{0.3f, 0.33f, 0.4f};
 
-// The room around the turntable: a dark floor, a lit platform with an orange rim, and walls
+// The room around the turntable: a tiled floor, a lit platform with an orange rim, and walls
 // far enough back that the orbit never meets them.
 Transform& BuildShowroom() {
     GameObject* room = GameObject::Create("Showroom");
-    AddMesh(*room, "Floor", Mesh::Plane(80, 80), Paint(kShowroomFloor));
+    Material floor = Paint(kShowroomFloor);
+    floor.surface = Surface::Concrete;  // its seams lay the floor in tiles
+    floor.specular = 0.35f;
+    AddMesh(*room, "Floor", Mesh::Plane(80, 80), floor);
     for (int i = 0; i < 4; ++i) {
         const float angle = 90.0f * static_cast<float>(i);
         GameObject& wall = AddGroup(*room, "Wall", {}, Quaternion::Euler(0, angle, 0));
@@ -85,9 +88,11 @@ GameObject& BuildGarageCamera(Transform& turntable) {
 }
 
 void BuildLights() {
+    // The showroom's key light falls from over the shoulder of the camera's opening view onto
+    // the side of the car it first shows, and onto the far walls behind it.
     GameObject* sun = GameObject::Create("Directional Light");
-    sun->transform().set_rotation(Quaternion::Euler(55, -35, 0));
-    sun->AddComponent<Light>()->intensity = 1.15f;
+    sun->transform().set_rotation(Quaternion::Euler(48, 235, 0));
+    sun->AddComponent<Light>()->intensity = 1.3f;
 }
 
 template <class F>
@@ -144,6 +149,9 @@ GameObject& BuildGarageCanvas(GarageController& garage) {
     Button& play = menu::AddTextButton(root, "BtnStart", "PLAY", {1, 0}, {420, 150}, menu::kButtonGreen, {-250, 240});
     Bind(play, g, &GarageController::OnSelectLevel);
     garage.btnStart = &play;
+    // The route map: the same levels along a road, above the play button.
+    Bind(menu::AddTextButton(root, "BtnRouteMap", "ROUTE MAP", {1, 0}, {420, 100}, menu::kButtonBlue, {-250, 380}), g,
+         &GarageController::OnRouteMap);
     return *canvasObject;
 }
 
@@ -153,7 +161,7 @@ void BuildGarageScene(Scene&) {
     // Opened straight from the command line the garage brings its own boot object; after the
     // splash this copy removes itself.
     BuildBootObject();
-    RenderSettings::ambientLight = Color{0.5f, 0.52f, 0.6f, 1.0f};
+    RenderSettings::ambientLight = Color{0.66f, 0.68f, 0.74f, 1.0f};
     // No sky: the showroom's walls close the view, and the camera clears to their colour.
     RenderSettings::skyTop = Color{kWall.r, kWall.g, kWall.b, 0.0f};
     RenderSettings::skyHorizon = kWall;

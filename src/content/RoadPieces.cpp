@@ -106,18 +106,17 @@ void BuildStartLine(GameObject& root) {
 
 }  // namespace
 
+Material ChequerPaint() {
+    Material m = Paint(palette::kCheckerLight);
+    m.surface = Surface::Chequer;
+    return m;
+}
+
 void AddChequeredLine(GameObject& root, float z) {
-    constexpr int kSquares = 10;
-    const float size = kLaneWidth / kSquares;
-    for (int row = 0; row < 2; ++row) {
-        for (int i = 0; i < kSquares; ++i) {
-            bool light = (i + row) % 2 == 0;
-            float x = -kLaneWidth * 0.5f + size * (static_cast<float>(i) + 0.5f);
-            AddBlock(root, "Chequer", {size, kMarkHeight, size},
-                     {x, kMarkHeight * 0.5f + 0.001f, z + size * (static_cast<float>(row) - 0.5f)},
-                     Paint(light ? palette::kCheckerLight : palette::kCheckerDark));
-        }
-    }
+    // One block painted with the chequer: its squares are a tenth of the lane wide, two rows deep,
+    // lined up with the block's edges and centre.
+    const float depth = kLaneWidth * 0.2f;
+    AddBlock(root, "Chequer", {kLaneWidth, kMarkHeight, depth}, {0, kMarkHeight * 0.5f + 0.001f, z}, ChequerPaint());
 }
 
 void AddGantry(GameObject& root, float z, Color banner) {
@@ -126,7 +125,12 @@ void AddGantry(GameObject& root, float z, Color banner) {
     for (float side : {-1.0f, 1.0f})
         AddBlock(root, "GantryPost", {0.6f, height + kDeckThickness, 0.6f},
                  {side * postX, (height - kDeckThickness) * 0.5f, z}, Paint(palette::kGantry));
-    AddBlock(root, "GantryBanner", {kRoadWidth + 1.4f, 1.2f, 0.4f}, {0, height - 0.6f, z}, Glow(banner, 0.6f));
+    // A chequered board under a glowing band of the piece's colour: the start and finish flags.
+    // As tall as one square, so the chase camera passes under it where it passed the old banner.
+    const float board = kLaneWidth * 0.1f;
+    AddBlock(root, "GantryBoard", {kRoadWidth + 0.2f, board, 0.3f}, {0, height - 0.35f - board * 0.5f, z},
+             ChequerPaint());
+    AddBlock(root, "GantryBanner", {kRoadWidth + 1.4f, 0.5f, 0.4f}, {0, height - 0.1f, z}, Glow(banner, 0.6f));
 }
 
 void AddStraightDeck(GameObject& root, float start, float length, Color deckColor) {

@@ -39,7 +39,9 @@ GameObject* BuildSaveNotice() {
     text->raycastTarget = false;
     panel->SetActive(false);
 
-    root->AddComponent<SaveNotice>()->panel = panel;
+    auto* notice = root->AddComponent<SaveNotice>();
+    notice->panel = panel;
+    notice->label = text;
     return root;
 }
 

@@ -11,6 +11,9 @@ namespace content {
 void BuildSplashScene(engine::Scene& scene);
 void BuildGarageScene(engine::Scene& scene);
 void BuildMainScene(engine::Scene& scene);
+// "RouteScene": the route map of level selection, reached from the garage.
+void BuildRouteScene(engine::Scene& scene);
+void RegisterRouteMarker();
 // "MapAuthoring": laying out, saving and test-driving a map (see MapEditor.h).
 void BuildMapAuthoringScene(engine::Scene& scene);
 

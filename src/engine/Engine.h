@@ -16,6 +16,9 @@ public:
     static inline std::function<void()> drawHook;
     // Runs after every fixed step (telemetry, recordings).
     static inline std::function<void()> afterFixedStepHook;
+    // True while a renderer draws the frames (a draw hook is set). Headless runs draw nothing,
+    // so work that only shapes the picture (a decal's placement) can be skipped there.
+    static bool Drawing() { return static_cast<bool>(drawHook); }
 
     static void Tick(float unscaledDeltaSeconds);
     // Tears everything down: scenes (also the persistent one), sequences, delayed calls,

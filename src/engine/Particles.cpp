@@ -159,7 +159,8 @@ void ParticleSystem::EmitOne() {
 }
 
 void ParticleSystem::Step(float dt) {
-    if (dt <= 0.0f) return;
+    // A stopped system with nothing left alive has no work.
+    if (dt <= 0.0f || (!playing_ && particles_.empty())) return;
 
     // Age and move the living particles first, so the ones born this step start fresh.
     Vector3 gravity = Vector3::down() * (kGravity * main.gravityModifier);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <map>
 #include <tuple>
-#include <cmath>
 
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -206,20 +206,15 @@ Bounds MeshRenderer::worldBounds() const {
     }
     uint64_t stamp = transform().worldStamp();
     if (stamp == cachedStamp_ && mesh.get() == cachedMesh_) return cachedBounds_;
-    Matrix4x4 m = transform().localToWorldMatrix();
-    Vector3 c = mesh->bounds.center, e = mesh->bounds.extents;
-    bool first = true;
-    for (int i = 0; i < 8; ++i) {
-        Vector3 corner{c.x + ((i & 1) ? e.x : -e.x), c.y + ((i & 2) ? e.y : -e.y), c.z + ((i & 4) ? e.z : -e.z)};
-        Vector3 w = m.MultiplyPoint(corner);
-        if (first) {
-            out.center = w;
-            out.extents = {};
-            first = false;
-        } else {
-            out.Encapsulate(w);
-        }
-    }
+    const Matrix4x4 m = transform().localToWorldMatrix();
+    const Vector3 e = mesh->bounds.extents;
+    // The box around the eight transformed corners: the centre goes through the matrix, and each
+    // world half-size is the local half-sizes weighed by the magnitudes of the matrix's row.
+    out.center = m.MultiplyPoint(mesh->bounds.center);
+    auto half = [&](int row) {
+        return std::fabs(m.at(row, 0)) * e.x + std::fabs(m.at(row, 1)) * e.y + std::fabs(m.at(row, 2)) * e.z;
+    };
+    out.extents = {half(0), half(1), half(2)};
     cachedBounds_ = out;
     cachedMesh_ = mesh.get();
     cachedStamp_ = stamp;

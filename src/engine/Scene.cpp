@@ -245,6 +245,7 @@ void SceneManager::ProcessPendingLoad() {
         pending->op->progress = 0.9f;
         if (!pending->op->allowSceneActivation) return;
     }
+    if (holdPendingLoad && holdPendingLoad()) return;
     PendingLoad load = *pending;
     pending.reset();
     LoadIndexNow(load.index);

@@ -155,6 +155,10 @@ public:
 
     static inline Event<Scene&> sceneLoaded;
     static inline Event<Scene&> sceneUnloaded;
+    // Asked each frame before a pending load switches scenes; while it answers true the load
+    // waits and the old scene plays on (the window fades it out first). Unset, as in headless
+    // runs and tests, a load switches at the end of the frame it was due.
+    static inline std::function<bool()> holdPendingLoad;
 
     // Called by the frame loop at the end of a frame.
     static void ProcessPendingLoad();

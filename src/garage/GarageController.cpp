@@ -10,6 +10,7 @@
 #include "core/RecordSave.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/Scene.h"
 #include "engine/Templates.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -194,6 +195,11 @@ void OpenPopup(popup kind) {
 }  // namespace
 
 void GarageController::OnSelectLevel() { OpenPopup(popup::SelectLevel); }
+
+void GarageController::OnRouteMap() {
+    AudioLink::Click();
+    engine::SceneManager::LoadScene("RouteScene");
+}
 
 void GarageController::OnDailyReward() { OpenPopup(popup::DailyReward); }
 

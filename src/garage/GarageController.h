@@ -43,6 +43,8 @@ public:
     void PreCar();
     void OnBuyCar();
     void OnSelectLevel();
+    // The route map of level selection, a scene of its own.
+    void OnRouteMap();
     void OnDailyReward();
     void OnSetting();
     // The reward wheel, a few spins a day for a video each.

@@ -22,8 +22,25 @@
 
 using namespace engine;
 
-bool GhostSettings::Enabled() { return Prefs::GetString(kKey, "1") != "0"; }
-void GhostSettings::SetEnabled(bool on) { Prefs::SetString(kKey, on ? "1" : "0"); }
+bool GhostSettings::Enabled() {
+    try {
+        return Prefs::GetString(kKey, "1") != "0";
+    } catch (const PrefsError& e) {
+        Debug::LogWarning(fmt::format("The ghost setting could not be read ({}); the ghost is shown", e.what()));
+        return true;
+    }
+}
+
+bool GhostSettings::SetEnabled(bool on) {
+    try {
+        Prefs::SetString(kKey, on ? "1" : "0");
+    } catch (const PrefsError& e) {
+        Debug::LogWarning(fmt::format("The ghost setting was not saved ({}); it stays as it was", e.what()));
+        return false;
+    }
+    ++changes_;
+    return true;
+}
 
 namespace {
 
@@ -166,6 +183,7 @@ void GhostRun::Start() {
     recording_.levelId = levelId_;
     recording_.carId = gc->_player->currentCar;
     prepared_ = true;
+    settingSeen_ = GhostSettings::changes();
 
     const std::filesystem::path file = GhostTrack::FileFor(Paths::SaveDir(), levelId_);
     std::error_code ec;
@@ -223,10 +241,19 @@ void GhostRun::Record(float clock, const Transform& car) {
         recording_.poses.push_back({car.position(), car.rotation()});
 }
 
+void GhostRun::ApplySetting() {
+    settingSeen_ = GhostSettings::changes();
+    const bool on = GhostSettings::Enabled();
+    if (on && best_ && !ghost_) BuildGhost();
+    if (GameObject* ghost = ghost_.get()) ghost->SetActive(on);
+}
+
 void GhostRun::Update() {
     auto level = LevelController::Instance;
     if (!prepared_ || !level) return;
-    if (ghost_ && best_) {
+    // Switched in the settings over the pause: shown or hidden before the next frame is drawn.
+    if (settingSeen_ != GhostSettings::changes()) ApplySetting();
+    if (ghost_ && best_ && ghost_->activeSelf()) {
         const GhostPose p = best_->At(level->timeLevel);
         ghost_->transform().set_position(p.position);
         ghost_->transform().set_rotation(p.rotation);

@@ -18,8 +18,16 @@
 // The player's choice to see the ghost, kept in the preferences store beside the record.
 struct GhostSettings {
     static constexpr const char* kKey = "kestrova.ghostCar";
+    // On unless the player switched it off; a store that cannot be read counts as on.
     static bool Enabled();
-    static void SetEnabled(bool on);
+    // Stores the choice. A store that refuses it is logged in one line and nothing changes
+    // (false).
+    static bool SetEnabled(bool on);
+    // Counts the changes, so a level being played shows or hides its ghost at once.
+    static int changes() { return changes_; }
+
+private:
+    static inline int changes_ = 0;
 };
 
 struct GhostPose {
@@ -63,11 +71,13 @@ private:
     void Record(float clock, const engine::Transform& car);
     void StoreIfBest();
     void BuildGhost();
+    void ApplySetting();
 
     std::optional<GhostTrack> best_;
     GhostTrack recording_;
     engine::Ref<engine::GameObject> ghost_;
     bool prepared_ = false;
     bool stored_ = false;
+    int settingSeen_ = 0;
     std::int32_t levelId_ = 0;
 };

@@ -14,8 +14,10 @@
 #include "core/LocalConfig.h"
 #include "core/Utility.h"
 #include "driving/HUDInput.h"
+#include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/Templates.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -25,6 +27,7 @@
 #include "physics/Collider.h"
 #include "physics/Rigidbody.h"
 #include "services/LogController.h"
+#include "ui/SaveNotice.h"
 #include "vehicle/VehicleController.h"
 
 using namespace engine;
@@ -112,11 +115,11 @@ void LevelController::PrepareLevel(int level) {
     if (LoadLevel* loader = GetComponent<LoadLevel>()) {
         startPointPos = loader->LoadLevelFromFile(mapName);
         if (IsNoStart(startPointPos))
-            startFailure_ = loader->loadError.empty() ? "the map " + mapName + " has no start point" : loader->loadError;
+            CannotStart(loader->loadError.empty() ? "the map " + mapName + " has no start point" : loader->loadError);
     } else {
         Debug::LogError("No level loader next to the level session; the map " + mapName + " was not loaded");
         startPointPos = Vector3::negativeInfinity();
-        startFailure_ = "no level loader for the map " + mapName;
+        CannotStart("no level loader for the map " + mapName);
     }
     StartSequence(SpawnAfterLoad());
 }
@@ -133,7 +136,7 @@ void LevelController::SpawnCar(Vector3 position) {
     const Template* tpl = Templates::Load("Car/" + source);
     if (!tpl) {
         Debug::LogError("Car not found : " + source);
-        startFailure_ = "the car template Car/" + source + " does not exist";
+        CannotStart("the car template Car/" + source + " does not exist");
         return;
     }
     GameObject* spawned = Instantiate(*tpl, position + kSpawnLift, transform().localRotation());
@@ -141,6 +144,20 @@ void LevelController::SpawnCar(Vector3 position) {
     if (HUDCanvas)
         if (auto* driving = HUDCanvas->GetComponentInChildren<HUDInput>(true)) driving->InitCar(spawned);
     if (auto cameras = CameraController::Instance) cameras->SetTarget(spawned);
+}
+
+void LevelController::CannotStart(std::string why) {
+    const bool first = startFailure_.empty();
+    startFailure_ = std::move(why);
+    if (first) StartSequence(LeaveUnplayableLevel());
+}
+
+Sequence LevelController::LeaveUnplayableLevel() {
+    // Real time: the empty level may well be paused.
+    co_await WaitRealtime(kUnplayableDelay);
+    if (!Engine::Drawing()) co_return;
+    if (auto notice = SaveNotice::Instance) notice->Show(kUnplayableNotice);
+    SceneManager::LoadScene(LocalConfig::sceneName[1]);
 }
 
 void LevelController::StartLevel() {

@@ -91,11 +91,19 @@ public:
     static constexpr float kReControlDelay = 0.3f;
     static constexpr float kFailPopupDelay = 1.5f;
     static constexpr float kCompletePopupDelay = 2.0f;
+    // A level that cannot start shows its notice this long (real time) before a player who
+    // sees it is taken back to the garage.
+    static constexpr float kUnplayableDelay = 2.0f;
+    static constexpr const char* kUnplayableNotice = "This level could not be loaded";
     // The car is placed this far above the start point so that its wheels settle onto the road.
     static constexpr engine::Vector3 kSpawnLift{0.0f, 0.2f, 0.0f};
 
 private:
     engine::Sequence SpawnAfterLoad();
+    // Records why the level cannot start; in a window the player is then taken back to the
+    // garage with a notice (a headless run ends on the error itself).
+    void CannotStart(std::string why);
+    engine::Sequence LeaveUnplayableLevel();
     void LogLevelEvent(void (LogController::*event)(int, int, int));
 
     bool checkCrash = false;

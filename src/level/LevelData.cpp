@@ -69,6 +69,8 @@ LevelData ParseLevelData(std::string_view xml) {
     LevelData data;
     ReadFloat(root, "FinishTime", data.totalTransitTime);
     for (pugi::xml_node ps : root.child("Pieces").children("ps")) {
+        if (data.Pieces.size() == kMaxMapPieces)
+            throw LevelFormatError(fmt::format("the map has more than {} pieces, the most a map may hold", kMaxMapPieces));
         PieceData piece;
         if (pugi::xml_node p = ps.child("p")) {
             ReadFloat(p, "x", piece.position.x);

@@ -8,6 +8,7 @@
 //     </Pieces>
 //   </LevelData>
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,12 +44,18 @@ public:
 inline constexpr float kMaxPieceCoordinate = 100000.0f;
 inline constexpr float kMaxRotationComponent = 1.01f;
 
+// The most pieces a map may hold. The longest shipped level has under 150; a map of 10,000
+// loads in well under a tenth of a second and a few hundred megabytes on a phone. A bigger one
+// (a generator gone wrong, a hand-edited file) is refused whole, before anything is built, so it
+// can neither exhaust memory nor freeze the game for seconds while it loads.
+inline constexpr size_t kMaxMapPieces = 10000;
+
 // Why a piece lies outside that range ("position.x is 1e+30, beyond ±100000"), or nothing when it
 // lies inside.
 std::optional<std::string> PieceRangeProblem(const PieceData& piece);
 
-// Throws LevelFormatError for XML that does not parse, a wrong root element or a number
-// that is not a number. Missing elements keep their defaults.
+// Throws LevelFormatError for XML that does not parse, a wrong root element, a number
+// that is not a number or more than kMaxMapPieces pieces. Missing elements keep their defaults.
 LevelData ParseLevelData(std::string_view xml);
 // The document shape the loader reads, with numbers in their shortest exact form.
 std::string WriteLevelData(const LevelData& data);

@@ -1,8 +1,10 @@
 #include "physics/Physics.h"
 
 #include "engine/Scene.h"
+#include "physics/BulletMath.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsWorld.h"
+#include "physics/Rigidbody.h"
 
 namespace engine {
 
@@ -24,6 +26,13 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask, bool hitTriggers) {
     RaycastHit hit;
     return Raycast(origin, direction, hit, maxDistance, layerMask, hitTriggers);
+}
+
+bool Physics::RaycastPast(const Rigidbody* ignore, Vector3 origin, Vector3 direction, RaycastHit& hit,
+                          float maxDistance, uint32_t layerMask, bool hitTriggers) {
+    PhysicsWorld& world = SceneManager::GetActiveScene().GetSystem<PhysicsWorld>();
+    const btCollisionObject* skip = ignore && ignore->world() == &world ? ignore->bulletBody() : nullptr;
+    return world.Raycast(origin, direction, maxDistance, hit, layerMask, hitTriggers, skip);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, uint32_t layerMask, bool hitTriggers) {

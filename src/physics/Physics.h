@@ -10,6 +10,7 @@
 namespace engine {
 
 class Collider;
+class Rigidbody;
 
 struct Physics {
     static constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -23,6 +24,11 @@ struct Physics {
                         uint32_t layerMask = kAllLayers, bool hitTriggers = false);
     static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
                         uint32_t layerMask = kAllLayers, bool hitTriggers = false);
+    // The same, passing through every collider of `ignore` (a ray cast from inside a car that
+    // looks for the ground under it need not test each part of the car's own shape).
+    static bool RaycastPast(const Rigidbody* ignore, Vector3 origin, Vector3 direction, RaycastHit& hit,
+                            float maxDistance = Mathf::Infinity, uint32_t layerMask = kAllLayers,
+                            bool hitTriggers = false);
     // Enabled colliders whose shape overlaps the sphere.
     static std::vector<Collider*> OverlapSphere(Vector3 center, float radius, uint32_t layerMask = kAllLayers,
                                                 bool hitTriggers = false);

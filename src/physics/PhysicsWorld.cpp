@@ -127,6 +127,7 @@ struct PhysicsWorld::Impl {
     uint64_t syncingId = 0;
     // Static and trigger objects placed during a sync, added to Bullet together at its end.
     static constexpr size_t kBatchSize = 32;
+    static constexpr int kTopDownLeaves = 8;
     bool batching = false;
     std::vector<btCollisionObject*> batch;
     // Components of objects that left for another scene; they follow at the next sync.
@@ -150,7 +151,7 @@ struct PhysicsWorld::Impl {
         for (Rigidbody* rb : bodies)
             if (rb->body_ && rb->inBulletWorld_) world.removeRigidBody(rb->body_.get());
         for (Collider* c : colliders)
-            if (c->object_ && c->object_->getBroadphaseHandle()) world.removeCollisionObject(c->object_.get());
+            if (c->object_) RemoveObject(*c->object_);
         for (Rigidbody* rb : bodies) {
             rb->inBulletWorld_ = false;
             rb->world_ = nullptr;
@@ -196,12 +197,25 @@ struct PhysicsWorld::Impl {
         if (c.body_) c.body_->compoundDirty_ = true;
     }
 
+    // A collider without a body (a track piece, a trigger) lives in the broadphase only, not in
+    // Bullet's list of collision objects: every step walks that list (AABB updates, islands,
+    // activation), so a level's static pieces would cost per step however still they stand.
+    // Everything Bullet does with them goes through the broadphase: pairs, rays, contact tests.
+    // Their AABBs are refreshed by hand when game code moves them (PushOwnPose).
     void AddObject(btCollisionObject& o) {
-        world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        o.setBroadphaseHandle(broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o,
+                                                     btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter,
+                                                     &dispatcher));
     }
 
     void RemoveObject(btCollisionObject& o) {
-        if (o.getBroadphaseHandle()) world.removeCollisionObject(&o);
+        btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+        if (!proxy) return;
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+        broadphase.destroyProxy(proxy, &dispatcher);
+        o.setBroadphaseHandle(nullptr);
     }
 
     void Unplace(Collider& c) {
@@ -258,6 +272,7 @@ struct PhysicsWorld::Impl {
     // every insert would walk all of it; so a big batch goes in from the middle out, each half
     // before the quarters, which keeps the tree shallow, and is then rebuilt from the top.
     void AddBatch() {
+        if (batch.empty()) return;
         std::vector<btCollisionObject*> objects;
         objects.swap(batch);
         if (objects.size() < kBatchSize) {
@@ -301,7 +316,11 @@ struct PhysicsWorld::Impl {
             world.updateSingleAabb(o);
         }
         SettleIntoFixedSet(order);
-        broadphase.optimize();
+        // Rebuilt from the top down to small groups: Bullet's default merges groups of up to
+        // 128 leaves pair by pair, which costs the cube of the group size and was most of the
+        // time a level took to load.
+        broadphase.m_sets[0].optimizeTopDown(kTopDownLeaves);
+        broadphase.m_sets[1].optimizeTopDown(kTopDownLeaves);
         // The fixed tree was just rebuilt from the top: Bullet's own gradual rebalancing of it
         // over the next hundred steps would only redo that work.
         broadphase.m_fixedleft = 0;
@@ -702,6 +721,10 @@ void PhysicsWorld::OnObjectLeaving(GameObject& object) {
     }
 }
 
+bool PhysicsWorld::Hollow(const btCollisionObject* o) {
+    return o && o->getUserIndex() == kBodyObject && static_cast<const Rigidbody*>(o->getUserPointer())->children_.empty();
+}
+
 Collider* PhysicsWorld::ColliderFor(const btCollisionObject* o, int childIndex) const {
     if (!o) return nullptr;
     if (o->getUserIndex() == kColliderObject) return static_cast<Collider*>(o->getUserPointer());
@@ -973,6 +996,9 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == ignored) return false;
         if (!hitTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+        // A body without colliders of its own (one that only carries a trigger) has nothing to
+        // hit; its stand-in shape would still cost a convex cast.
+        if (PhysicsWorld::Hollow(o)) return false;
         return ClosestRayResultCallback::needsCollision(proxy);
     }
 

@@ -57,6 +57,8 @@ public:
     std::vector<Collider*> OverlapSphere(Vector3 center, float radius, uint32_t layerMask, bool hitTriggers);
     // The collider a Bullet object stands for (the child of a body's compound by index).
     Collider* ColliderFor(const btCollisionObject* object, int childIndex) const;
+    // True for a body without colliders of its own (it only carries triggers): nothing hits it.
+    static bool Hollow(const btCollisionObject* object);
 
     // Per-step actions such as vehicles; they run inside the simulation step.
     void AddAction(btActionInterface& action);

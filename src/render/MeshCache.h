@@ -16,6 +16,8 @@ struct GpuMesh {
     GlBuffer vertices;  // position and normal, interleaved
     GlBuffer indices;
     GLsizei indexCount = 0;
+    // The instance buffer its per-instance attributes were last pointed at (0: none yet).
+    mutable GLuint instancesFrom = 0;
 };
 
 class MeshCache {

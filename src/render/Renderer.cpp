@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "render/PassTimes.h"
 
 namespace render {
 
@@ -30,33 +32,17 @@ out vec4 oColor;
 void main() { oColor = vec4(texture(uScene, vUv).rgb, 1.0); }
 )";
 
-// A cheap edge smoothing: where the brightness changes across a pixel, it is blended with its
-// neighbours along the edge, so stair steps soften while flat areas keep their detail.
-const char* kSmoothFragment = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uScene;
-uniform vec2 uTexel;
-out vec4 oColor;
-float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
-    // Two filtered reads between the pixel and its diagonal neighbours each average four
-    // pixels; where they disagree an edge runs through, and the pixel takes their mean.
-    vec3 m = texture(uScene, vUv).rgb;
-    vec3 a = texture(uScene, vUv + uTexel * 0.5).rgb;
-    vec3 b = texture(uScene, vUv - uTexel * 0.5).rgb;
-    float edge = clamp(abs(Luma(a) - Luma(b)) * 4.0, 0.0, 0.6);
-    oColor = vec4(mix(m, 0.5 * (a + b), edge), 1.0);
-}
-)";
-
 const char* kFadeFragment = R"(#version 330 core
 uniform float uAlpha;
 out vec4 oColor;
 void main() { oColor = vec4(0.0, 0.0, 0.0, uAlpha); }
 )";
 
-// How long a fade in takes, and how long a scene without a car is held black at most.
+// How long a fade in and a fade out take, how long a scene without a car is held black at most,
+// and how long a scene load waits for its fade out at most (the frames may be slow or stop).
 constexpr float kFadeInSeconds = 0.35f;
+constexpr float kFadeOutSeconds = 0.25f;
+constexpr double kFadeOutAtMost = 1.0;
 constexpr double kHoldWithoutFocus = 0.25;
 constexpr double kHoldAtMost = 1.5;
 
@@ -71,13 +57,14 @@ bool CheckVersion() {
 Renderer::Renderer()
     : scene_((CheckVersion(), SceneRenderer())),
       upscale_("upscale", kUpscaleVertex, kUpscaleFragment),
-      smooth_("smooth", kUpscaleVertex, kSmoothFragment),
       fadeProgram_("fade", kUpscaleVertex, kFadeFragment) {
     upscaleVertexArray_ = MakeVertexArray();
 }
 
 Renderer::~Renderer() {
+    if (PassTimes::Get().on()) std::fprintf(stderr, "%s\n", PassTimes::Get().Report().c_str());
     if (sceneLoadedHandler_ >= 0) engine::SceneManager::sceneLoaded.Remove(sceneLoadedHandler_);
+    if (transitions_) engine::SceneManager::holdPendingLoad = nullptr;
 }
 
 void Renderer::SetTransitions(bool on) {
@@ -94,10 +81,23 @@ void Renderer::SetTransitions(bool on) {
             heldFrames_ = 0;
         });
     }
+    engine::SceneManager::holdPendingLoad = nullptr;
+    if (on) engine::SceneManager::holdPendingLoad = [this] { return HoldLoad(); };
     if (!on) {
         fadeState_ = FadeState::Clear;
         fade_ = 0.0f;
     }
+}
+
+bool Renderer::HoldLoad() {
+    if (!transitions_) return false;
+    // Black is on screen: nothing of the old scene is left to fade.
+    if (fade_ >= 1.0f) return false;
+    if (fadeState_ != FadeState::FadingOut) {
+        fadeState_ = FadeState::FadingOut;
+        fadeOutSince_ = engine::Time::unscaledTime;
+    }
+    return engine::Time::unscaledTime - fadeOutSince_ < kFadeOutAtMost;
 }
 
 void Renderer::UpdateFade() {
@@ -115,6 +115,14 @@ void Renderer::UpdateFade() {
             fade_ = 1.0f;
             break;
         }
+        case FadeState::FadingOut:
+            // From wherever the last fade had got to; back in if the load was called off.
+            if (!engine::SceneManager::HasPendingLoad()) {
+                fadeState_ = FadeState::FadingIn;
+                break;
+            }
+            fade_ = std::min(1.0f, fade_ + engine::Time::unscaledDeltaTime / kFadeOutSeconds);
+            break;
         case FadeState::FadingIn:
             fade_ -= engine::Time::unscaledDeltaTime / kFadeInSeconds;
             if (fade_ <= 0.0f) {
@@ -176,14 +184,17 @@ void Renderer::EnsureTarget(int width, int height) {
 }
 
 void Renderer::Render(int width, int height) {
+    PassTimes& times = PassTimes::Get();
+    times.Mark("game");
     stats_ = {};
     width = std::max(width, 1);
     height = std::max(height, 1);
     float scale = std::clamp(engine::RenderSettings::resolutionScale, 0.1f, 1.0f);
     sceneWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     sceneHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-    bool smooth = QualitySettings::For(engine::RenderSettings::qualityLevel).antialias;
-    bool scaled = sceneWidth_ != width || sceneHeight_ != height || smooth;
+    // At full scale the 3-D view is drawn straight into the window: a software renderer pays
+    // for every full-screen pass as much as for a layer of the scene.
+    bool scaled = sceneWidth_ != width || sceneHeight_ != height;
     UpdateFade();
 
     if (scaled) {
@@ -200,22 +211,22 @@ void Renderer::Render(int width, int height) {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glDisable(GL_SCISSOR_TEST);
-        const GlProgram& pass = smooth ? smooth_ : upscale_;
-        pass.Use();
-        pass.Set("uScene", 0);
-        if (smooth)
-            pass.Set("uTexel", engine::Vector2{1.0f / static_cast<float>(sceneWidth_), 1.0f / static_cast<float>(sceneHeight_)});
+        upscale_.Use();
+        upscale_.Set("uScene", 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, colour_.get());
         glBindVertexArray(upscaleVertexArray_.get());
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
         ++stats_.drawCalls;
+        times.Mark("upscale");
     }
     // The fade covers the world only: an unfinished scene is never seen, while what stands on the
     // canvases (a loading popup, an ad shown while the level is still being placed) stays readable.
     DrawFade(width, height);
+    times.Mark("fade");
     ui_.Render(width, height, stats_);
+    times.Mark("ui");
 }
 
 Pixels Renderer::ReadScreen(int width, int height) {

@@ -44,9 +44,11 @@ public:
     SceneRenderer& scene() { return scene_; }
     UiRenderer& ui() { return ui_; }
 
-    // Fades: after a scene loads the screen stays black until the scene is ready (the car is
-    // placed, or a moment for scenes without one) and then fades in; a jump of the car (a
-    // revive) dips briefly to black. Off by default so that a test sees each frame as drawn.
+    // Fades: a scene being left (another scene, or the same level restarting) fades out to
+    // black before the switch, the switch waiting for it; after a scene loads the screen stays
+    // black until the scene is ready (the car is placed, or a moment for scenes without one)
+    // and then fades in; a jump of the car (a revive) dips briefly to black. Off by default so
+    // that a test sees each frame as drawn.
     void SetTransitions(bool on);
     // How dark the last frame was covered, 0 (not at all) to 1 (black).
     float fade() const { return fade_; }
@@ -61,10 +63,8 @@ private:
 
     SceneRenderer scene_;
     UiRenderer ui_;
-    // Stretches the offscreen picture over the window: one textured triangle, filtered, with
-    // edges smoothed at the qualities that ask for it.
+    // Stretches the offscreen picture over the window: one textured triangle, filtered.
     GlProgram upscale_;
-    GlProgram smooth_;
     GlProgram fadeProgram_;
     GlVertexArray upscaleVertexArray_;
     GlFramebuffer framebuffer_;
@@ -76,8 +76,12 @@ private:
 
     bool transitions_ = false;
     int sceneLoadedHandler_ = -1;
-    enum class FadeState { Clear, Holding, FadingIn } fadeState_ = FadeState::Clear;
+    // Whether a due scene load must wait for the fade out; starts it when it has not begun.
+    bool HoldLoad();
+
+    enum class FadeState { Clear, FadingOut, Holding, FadingIn } fadeState_ = FadeState::Clear;
     float fade_ = 0.0f;
+    double fadeOutSince_ = 0;
     double heldSince_ = 0;
     int heldFrames_ = 0;
 };

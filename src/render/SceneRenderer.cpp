@@ -10,6 +10,7 @@
 #include "engine/Object.h"
 #include "engine/Particles.h"
 #include "engine/Time.h"
+#include "render/PassTimes.h"
 #include "render/Scenery.h"
 
 namespace render {
@@ -185,6 +186,12 @@ uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform int uShadowMode;
+#if uShadowMode == 2
+uniform mat4 uShadowViewProjection;
+uniform float uShadowOffset;
+out vec3 vShadow;
+#endif
 flat out vec4 vColor;
 flat out vec4 vEmission;
 flat out float vLayer;
@@ -220,6 +227,9 @@ void main() {
         rim *= rim;
         vGloss = (uLightColor * (h * step(0.0001, ndl)) + uAmbientSky * (rim * 0.35)) * aSurface.y;
     }
+#if uShadowMode == 2
+    vShadow = (uShadowViewProjection * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz * 0.5 + 0.5;
+#endif
     float depth = dot(world.xyz - uEye, uEyeForward);
     vFog = (depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
     gl_Position = uViewProjection * world;
@@ -237,6 +247,12 @@ in vec2 vUv;
 in float vFog;
 uniform sampler2DArray uSurfaces;
 uniform int uShadowMode;
+#if uShadowMode == 2
+uniform int uShadowTaps;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+in vec3 vShadow;
+#endif
 uniform vec4 uBlob;
 uniform vec3 uLightColor;
 uniform int uFog;
@@ -250,6 +266,17 @@ void main() {
         c = albedo + vEmission.rgb;
     } else {
         float lit = 1.0;
+#if uShadowMode == 2
+        if (vLight.w > 0.0 && vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 && vShadow.y < 1.0 && vShadow.z < 1.0) {
+            if (uShadowTaps <= 1) {
+                lit = texture(uShadowMap, vShadow);
+            } else {
+                float o = uShadowTexel * 0.75;
+                lit = 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
+                              texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
+            }
+        }
+#endif
         if (uShadowMode == 1) {
             vec3 d = vWorld - uBlob.xyz;
             float below = -d.y;
@@ -282,8 +309,11 @@ const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// The sky's gradient is worked out per vertex of a screen-covering grid; the sun's disc and the
-// clouds (a texture laid on a plane high above) per pixel.
+// The sky costs a software renderer almost nothing per pixel: the gradient, the sun's glow and
+// the fade of the clouds towards the horizon come from the vertices of a screen-covering grid
+// (they change slowly across the sky); a pixel only reads the cloud cover, whose contrast
+// curves are baked into the texture, and finishes the projection onto the cloud plane with one
+// division. The sun's disc is a small quad of its own (kSunVertex).
 const char* kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec2 aNdc;
 uniform vec3 uForward;
@@ -293,50 +323,92 @@ uniform vec2 uTan;
 uniform vec4 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBelow;
+uniform vec3 uSun;        // towards the sun
+uniform vec3 uSunColor;
+uniform int uDetail;
 out vec4 vColor;
-out vec3 vDirection;
+out vec3 vCloud;          // the cloud plane's coordinates before the division, and
+out float vCover;         // how much of the cloud cover shows (none at the horizon)
 void main() {
     vec3 dir = normalize(uForward + aNdc.x * uTan.x * uRight + aNdc.y * uTan.y * uUp);
     float e = dir.y;
     vec3 c = e >= 0.0 ? mix(uHorizon, uTop.rgb, pow(clamp(e, 0.0, 1.0), 0.6))
                       : mix(uHorizon, uBelow, clamp(-e * 3.0, 0.0, 1.0));
+    vCloud = vec3(0.0, 0.0, 1.0);
+    vCover = 0.0;
+    if (uDetail == 1) {
+        float toSun = max(dot(dir, uSun), 0.0);
+        float glow = toSun * toSun;
+        glow *= glow;
+        glow *= glow;
+        c += uSunColor * (glow * glow * 0.3);
+        vCloud = vec3(dir.xz * 0.12, max(dir.y + 0.08, 0.02));
+        vCover = 0.9 * smoothstep(0.01, 0.2, dir.y);
+    }
     vColor = vec4(c, uTop.a);
-    vDirection = dir;
     gl_Position = vec4(aNdc, 1.0, 1.0);
 }
 )";
 
+// The clouds' texture holds, per texel, how much it covers (red) and how white it is (green).
 const char* kSkyFragment = R"(#version 330 core
 in vec4 vColor;
-in vec3 vDirection;
+in vec3 vCloud;
+in float vCover;
 uniform sampler2D uClouds;
-uniform vec3 uSun;        // towards the sun
-uniform vec3 uSunColor;
 uniform float uCloudShift;
 uniform int uDetail;
 out vec4 oColor;
 void main() {
     vec3 c = vColor.rgb;
     if (uDetail == 1) {
-        vec3 d = normalize(vDirection);
-        float toSun = max(dot(d, uSun), 0.0);
-        float glow = toSun * toSun;
-        glow *= glow;
-        glow *= glow;
-        c += uSunColor * (smoothstep(0.9993, 0.9997, toSun) * 1.5 + glow * glow * 0.3);
-        if (d.y > 0.01) {
-            vec2 uv = d.xz / (d.y + 0.08) * 0.12 + vec2(uCloudShift, 0.0);
-            float cloud = texture(uClouds, uv).r;
-            float cover = smoothstep(0.48, 0.78, cloud) * smoothstep(0.01, 0.2, d.y);
-            vec3 white = mix(vec3(0.82, 0.85, 0.9), vec3(1.0), smoothstep(0.5, 0.9, cloud));
-            c = mix(c, white, cover * 0.9);
-        }
+        vec2 cloud = texture(uClouds, vCloud.xy / vCloud.z + vec2(uCloudShift, 0.0)).rg;
+        c = mix(c, mix(vec3(0.82, 0.85, 0.9), vec3(1.0), cloud.g), cloud.r * vCover);
     }
     oColor = vec4(c, vColor.a);
 }
 )";
 
-constexpr int kSkyColumns = 24, kSkyRows = 32;
+// The sun's disc, added over the sky on a quad around its direction; the clouds in front of it
+// dim it as much as they cover the sky there.
+const char* kSunVertex = R"(#version 330 core
+layout(location = 0) in vec2 aNdc;
+uniform mat4 uRotation;   // the view's rotation and projection, without its position
+uniform vec3 uSun;
+uniform vec3 uSunA;
+uniform vec3 uSunB;
+out vec2 vCorner;
+out vec3 vCloud;
+out float vCover;
+void main() {
+    vec3 dir = normalize(uSun + (aNdc.x * uSunA + aNdc.y * uSunB) * 0.04);
+    vCorner = aNdc;
+    vCloud = vec3(dir.xz * 0.12, max(dir.y + 0.08, 0.02));
+    vCover = 0.9 * smoothstep(0.01, 0.2, dir.y);
+    vec4 p = uRotation * vec4(dir, 0.0);
+    gl_Position = p.xyww;
+}
+)";
+
+const char* kSunFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec3 vCloud;
+in float vCover;
+uniform sampler2D uClouds;
+uniform float uCloudShift;
+uniform vec3 uSunColor;
+out vec4 oColor;
+void main() {
+    // The quad spans 0.04 radians each way from the sun's centre; the disc's edge softens
+    // between 0.0245 and 0.0374 radians, where the cosine to the sun is 0.9997 and 0.9993.
+    float r = length(vCorner) * 0.04;
+    float disc = 1.0 - smoothstep(0.0245, 0.0374, r);
+    float cover = texture(uClouds, vCloud.xy / vCloud.z + vec2(uCloudShift, 0.0)).r * vCover;
+    oColor = vec4(uSunColor * (disc * 1.5 * (1.0 - cover)), 1.0);
+}
+)";
+
+constexpr int kSkyColumns = 16, kSkyRows = 16;
 
 const char* kParticleVertex = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
@@ -425,6 +497,15 @@ std::string Specialised(const char* source, std::initializer_list<std::pair<cons
     return s;
 }
 
+// Simple programs: no shadow, the blob, then the map with one and with four taps.
+size_t SimpleIndex(int shadowMode, int taps) { return static_cast<size_t>(shadowMode < 2 ? shadowMode : 2 + (taps > 1 ? 1 : 0)); }
+
+bool AnyGlossy(const std::vector<InstanceData>& instances, size_t first, size_t count) {
+    for (size_t i = first; i < first + count; ++i)
+        if (instances[i].specular > 0.0f) return true;
+    return false;
+}
+
 }  // namespace
 
 QualitySettings QualitySettings::For(int level) {
@@ -442,9 +523,10 @@ QualitySettings QualitySettings::For(int level) {
             q.shadowExtent = 72.0f;
             q.shadowTaps = 1;
             q.detail = 1.0f;
-            // Anisotropic filtering costs a software renderer more than the shadow map does.
+            // Anisotropic filtering costs a software renderer more than the shadow map does, and
+            // so would smoothing the edges: a pass over the whole screen costs what a layer of
+            // the scene does. HIGH is the full resolution drawn straight to the window instead.
             q.anisotropy = 1.0f;
-            q.antialias = true;
             break;
         default:
             q.detail = 0.55f;
@@ -456,22 +538,30 @@ QualitySettings QualitySettings::For(int level) {
 
 SceneRenderer::SceneRenderer()
     : depthProgram_("depth", kDepthVertex, kDepthFragment),
-      particleProgram_("particles", kParticleVertex, kParticleFragment) {
+      particleProgram_("particles", kParticleVertex, kParticleFragment),
+      sunProgram_("sun", kSunVertex, kSunFragment) {
     for (int mode = 0; mode < 3; ++mode) {
         for (int taps : {1, 4}) {
             std::string fragment = Specialised(kMeshFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
             fullPrograms_[static_cast<size_t>(mode * 2 + (taps > 1 ? 1 : 0))] =
                 GlProgram("mesh " + std::to_string(mode) + " " + std::to_string(taps), kMeshVertex, fragment.c_str());
         }
-        std::string fragment = Specialised(kSimpleFragment, {{"uShadowMode", mode}});
-        simplePrograms_[static_cast<size_t>(mode)] =
-            GlProgram("simple mesh " + std::to_string(mode), kSimpleVertex, fragment.c_str());
+        for (int taps : {1, 4}) {
+            if (mode < 2 && taps > 1) continue;
+            std::string vertex = Specialised(kSimpleVertex, {{"uShadowMode", mode}});
+            std::string fragment = Specialised(kSimpleFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
+            simplePrograms_[SimpleIndex(mode, taps)] = GlProgram(
+                "simple mesh " + std::to_string(mode) + " " + std::to_string(taps), vertex.c_str(), fragment.c_str());
+        }
     }
     for (int detail = 0; detail < 2; ++detail) {
+        std::string vertex = Specialised(kSkyVertex, {{"uDetail", detail}});
         std::string fragment = Specialised(kSkyFragment, {{"uDetail", detail}});
-        skyPrograms_[static_cast<size_t>(detail)] = GlProgram("sky " + std::to_string(detail), kSkyVertex, fragment.c_str());
+        skyPrograms_[static_cast<size_t>(detail)] =
+            GlProgram("sky " + std::to_string(detail), vertex.c_str(), fragment.c_str());
     }
     instanceBuffer_ = MakeBuffer();
+    baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
     skyVertexArray_ = MakeVertexArray();
     skyVertices_ = MakeBuffer();
     skyIndices_ = MakeBuffer();
@@ -516,10 +606,22 @@ SceneRenderer::SceneRenderer()
 
     clouds_ = MakeTexture();
     std::vector<uint8_t> clouds = PaintClouds();
+    // The contrast curves of the cover and of its whiteness, applied once here instead of at
+    // every pixel of the sky.
+    std::vector<uint8_t> cover(clouds.size() * 2);
+    auto curve = [](float lo, float hi, float v) {
+        float t = std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f);
+        return static_cast<uint8_t>(std::lround(t * t * (3.0f - 2.0f * t) * 255.0f));
+    };
+    for (size_t i = 0; i < clouds.size(); ++i) {
+        float v = static_cast<float>(clouds[i]) / 255.0f;
+        cover[i * 2] = curve(0.48f, 0.78f, v);
+        cover[i * 2 + 1] = curve(0.5f, 0.9f, v);
+    }
     glBindTexture(GL_TEXTURE_2D, clouds_.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kCloudSize, kCloudSize, 0, GL_RED, GL_UNSIGNED_BYTE, clouds.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kCloudSize, kCloudSize, 0, GL_RG, GL_UNSIGNED_BYTE, cover.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -538,10 +640,18 @@ SceneRenderer::SceneRenderer()
             glUniform2f(program->Uniform(name.c_str()), m.tile, m.offset);
         }
     }
-    for (const GlProgram& sky : skyPrograms_) {
-        sky.Use();
-        sky.Set("uClouds", static_cast<int>(kCloudUnit));
+    for (const GlProgram* sky : {&skyPrograms_[0], &skyPrograms_[1], &sunProgram_}) {
+        sky->Use();
+        sky->Set("uClouds", static_cast<int>(kCloudUnit));
     }
+    sunVertexArray_ = MakeVertexArray();
+    sunCorners_ = MakeBuffer();
+    glBindVertexArray(sunVertexArray_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, sunCorners_.get());
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
     glUseProgram(0);
 }
 
@@ -556,6 +666,8 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
     // Classify once per change of the live list: a coin picked up changes it, a frame does not.
     dynamic_.clear();
     std::vector<engine::MeshRenderer*> statics;
+    // Hazards and other moving pieces of the track: the landscape keeps clear of them too.
+    std::vector<engine::MeshRenderer*> movingTrack;
     size_t signature = 1469598103934665603ull;
     for (engine::MeshRenderer* r : engine::MeshRenderer::enabledRenderers()) {
         if (!r->mesh || r->mesh->indices.empty()) continue;
@@ -572,6 +684,7 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
             mix(static_cast<size_t>(r->material.surface));
         } else {
             dynamic_.push_back(r);
+            if (IsTrackPart(*r)) movingTrack.push_back(r);
         }
     }
     signature ^= statics.size();
@@ -604,12 +717,32 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
     }
     sceneryProps_ = 0;
     if (engine::RenderSettings::scenery && !track.empty()) {
-        SceneryRequest request;
-        request.track = std::move(track);
-        request.seed = engine::RenderSettings::scenerySeed;
-        request.environment = engine::RenderSettings::sceneryEnvironment;
-        request.density = q.detail;
-        Scenery scenery = BuildScenery(request);
+        // The landscape depends only on where the track stands: a piece that changes colour (a
+        // lamp, a blinking light) or comes and goes without moving the rest keeps it, and it is
+        // not made up again, which takes longer than many frames.
+        // Summed, so that the order the pieces were enabled in does not matter.
+        size_t layout = key;
+        for (const engine::Bounds& b : track) {
+            size_t h = 1469598103934665603ull;
+            for (float v : {b.center.x, b.center.y, b.center.z, b.extents.x, b.extents.y, b.extents.z})
+                h = (h ^ std::hash<long>{}(std::lround(v * 100.0f))) * 1099511628211ull;
+            layout += h;
+        }
+        if (!sceneryBuilt_ || layout != sceneryLayout_) {
+            // Moving pieces keep the land clear where they stand when it is made; they are left
+            // out of the layout key, since they move without the land having to follow.
+            for (engine::MeshRenderer* r : movingTrack) track.push_back(r->worldBounds());
+            SceneryRequest request;
+            request.track = std::move(track);
+            request.seed = engine::RenderSettings::scenerySeed;
+            request.environment = engine::RenderSettings::sceneryEnvironment;
+            request.density = q.detail;
+            scenery_ = BuildScenery(request);
+            sceneryLayout_ = layout;
+            sceneryBuilt_ = true;
+            ++sceneryBuilds_;
+        }
+        const Scenery& scenery = scenery_;
         sceneryProps_ = scenery.props;
         for (const SceneryPiece& p : scenery.pieces) {
             engine::Bounds b = p.mesh->bounds;
@@ -629,6 +762,9 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
             item.ground = p.ground;
             world_.Add(item);
         }
+    } else {
+        scenery_ = {};
+        sceneryBuilt_ = false;
     }
 }
 
@@ -783,7 +919,8 @@ bool SceneRenderer::PrepareShadow(const QualitySettings& q, FrameStats& stats) {
     return true;
 }
 
-void SceneRenderer::SetLighting(const CameraView& view, const QualitySettings& q, bool shadowReady) {
+void SceneRenderer::SetLighting(const GlProgram& program, const CameraView& view, const QualitySettings& q, bool shadowReady) {
+    program.Use();
     Vector3 direction{0.3f, -0.8f, 0.5f};
     engine::Color color{0, 0, 0, 1};
     if (engine::Light* light = light_.get(); light && light->isActiveAndEnabled()) {
@@ -793,20 +930,20 @@ void SceneRenderer::SetLighting(const CameraView& view, const QualitySettings& q
         color.g *= light->intensity;
         color.b *= light->intensity;
     }
-    mesh_->Set("uLightDirection", direction.normalized());
-    mesh_->Set("uLightColor", Square(color));
+    program.Set("uLightDirection", direction.normalized());
+    program.Set("uLightColor", Square(color));
     engine::Color a = engine::RenderSettings::ambientLight;
-    mesh_->Set("uAmbientSky", Square(a));
+    program.Set("uAmbientSky", Square(a));
     // Light bounced from the ground is dimmer and a little warmer than the sky's.
-    mesh_->Set("uAmbientGround", Vector3{a.r * a.r * 0.62f, a.g * a.g * 0.6f, a.b * a.b * 0.55f});
-    mesh_->Set("uEye", view.position);
-    mesh_->Set("uEyeForward", view.forward);
-    mesh_->Set("uFog", engine::RenderSettings::fog ? 1 : 0);
+    program.Set("uAmbientGround", Vector3{a.r * a.r * 0.62f, a.g * a.g * 0.6f, a.b * a.b * 0.55f});
+    program.Set("uEye", view.position);
+    program.Set("uEyeForward", view.forward);
+    program.Set("uFog", engine::RenderSettings::fog ? 1 : 0);
     engine::Color f = engine::RenderSettings::fogColor;
-    mesh_->Set("uFogColor", Vector3{f.r, f.g, f.b});
-    mesh_->Set("uFogRange", engine::Vector2{engine::RenderSettings::fogStart, engine::RenderSettings::fogEnd});
-    mesh_->Set("uViewProjection", view.viewProjection);
-    mesh_->Set("uShadowViewProjection", shadowViewProjection_);
+    program.Set("uFogColor", Vector3{f.r, f.g, f.b});
+    program.Set("uFogRange", engine::Vector2{engine::RenderSettings::fogStart, engine::RenderSettings::fogEnd});
+    program.Set("uViewProjection", view.viewProjection);
+    program.Set("uShadowViewProjection", shadowViewProjection_);
     int mode = 0;
     engine::Transform* focus = engine::RenderSettings::focus.get();
     if (shadowReady) {
@@ -815,15 +952,15 @@ void SceneRenderer::SetLighting(const CameraView& view, const QualitySettings& q
         glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
         glActiveTexture(GL_TEXTURE0);
         float texel = q.shadowExtent / static_cast<float>(std::max(shadowSize_, 1));
-        mesh_->Set("uShadowTexel", 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
-        mesh_->Set("uShadowOffset", texel * 1.5f);
+        program.Set("uShadowTexel", 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
+        program.Set("uShadowOffset", texel * 1.5f);
     } else if (FocusPlaced()) {
         mode = 1;
         Vector3 p = focus->position();
-        mesh_->Set("uBlob", engine::Color{p.x, p.y, p.z, 2.6f});
+        program.Set("uBlob", engine::Color{p.x, p.y, p.z, 2.6f});
     }
-    mesh_->Set("uShadowMode", mode);
-    mesh_->Set("uShadowTaps", q.shadowTaps);
+    program.Set("uShadowMode", mode);
+    program.Set("uShadowTaps", q.shadowTaps);
 }
 
 void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int height, const QualitySettings& q,
@@ -924,10 +1061,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         for (const DrawRange& r : shadowRanges_) {
             const auto& mesh = meshOf(r);
             const GpuMesh& g = meshes_.Get(mesh);
-            glBindVertexArray(g.vertexArray.get());
-            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
-            SetInstanceAttributes(r.first);
-            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
+            DrawInstances(g, r.first, r.count);
             ++stats.drawCalls;
             casters += static_cast<int>(r.count);
         }
@@ -935,20 +1069,23 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         glDisable(GL_POLYGON_OFFSET_FILL);
         glCullFace(GL_BACK);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        PassTimes::Get().Mark("shadow");
     }
 
     glViewport(x0, y0, x1 - x0, y1 - y0);
     glScissor(x0, y0, x1 - x0, y1 - y0);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    if (camera.clearDepthOnly) {
+    bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
+    // An opaque sky covers every pixel the world leaves free, so the colour is not cleared first.
+    if (camera.clearDepthOnly || (sky && engine::RenderSettings::skyTop.a >= 1.0f)) {
         glClear(GL_DEPTH_BUFFER_BIT);
     } else {
         engine::Color bg = camera.backgroundColor;
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
+    PassTimes::Get().Mark("clear");
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -957,18 +1094,23 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0 + kSurfaceUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.id());
+    // Matt surfaces (the road, the landscape: most of the pixels) take their light from the
+    // vertices, which on flat faces is exact; paint and metal at HIGH get theirs per pixel.
     int mode = shadow ? 2 : (FocusPlaced() ? 1 : 0);
-    mesh_ = q.shadowMapSize > 0 ? &fullPrograms_[static_cast<size_t>(mode * 2 + (q.shadowTaps > 1 ? 1 : 0))]
-                                : &simplePrograms_[static_cast<size_t>(mode)];
-    mesh_->Use();
-    SetLighting(view, q, shadow);
+    surface_ = &simplePrograms_[SimpleIndex(mode, q.shadowTaps)];
+    gloss_ = q.shadowMapSize > 0 ? &fullPrograms_[static_cast<size_t>(mode * 2 + (q.shadowTaps > 1 ? 1 : 0))] : surface_;
+    SetLighting(*gloss_, view, q, shadow);
+    if (surface_ != gloss_) SetLighting(*surface_, view, q, shadow);
+    current_ = nullptr;
     for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
     for (const DrawRange& r : staticRanges_) DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
+    PassTimes::Get().Mark("opaque");
     if (sky) {
         // After the solids, so the sky is shaded only where nothing covers it.
         DrawSky(view);
         ++stats.drawCalls;
-        mesh_->Use();
+        current_ = nullptr;
+        PassTimes::Get().Mark("sky");
     }
 
     if (!list_.transparent.empty()) {
@@ -977,7 +1119,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         for (const TransparentDraw& draw : list_.transparent) {
             if (draw.particles) {
                 DrawParticles(*draw.particles, view, stats);
-                mesh_->Use();
+                current_ = nullptr;
                 continue;
             }
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -985,6 +1127,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+        PassTimes::Get().Mark("transparent");
     }
     glFrontFace(kFrontFace);
 }
@@ -1015,16 +1158,36 @@ void SceneRenderer::DrawSky(const CameraView& view) {
     // Below the horizon the haze darkens a little, so a view down past the track is not
     // mistaken for sky.
     skyProgram_.Set("uBelow", Vector3{horizon.r * 0.8f, horizon.g * 0.82f, horizon.b * 0.85f});
+    Vector3 sun = detail ? -light->transform().forward().normalized() : Vector3::up();
+    Vector3 sunColor = detail ? Vector3{light->color.r, light->color.g, light->color.b * 0.9f} : Vector3::zero();
+    float cloudShift = static_cast<float>(std::fmod(engine::Time::unscaledTime * 0.002, 1.0));
     if (detail) {
-        skyProgram_.Set("uSun", -light->transform().forward().normalized());
-        skyProgram_.Set("uSunColor", Vector3{light->color.r, light->color.g, light->color.b * 0.9f});
-        skyProgram_.Set("uCloudShift", static_cast<float>(std::fmod(engine::Time::unscaledTime * 0.002, 1.0)));
+        skyProgram_.Set("uSun", sun);
+        skyProgram_.Set("uSunColor", sunColor);
+        skyProgram_.Set("uCloudShift", cloudShift);
         glActiveTexture(GL_TEXTURE0 + kCloudUnit);
         glBindTexture(GL_TEXTURE_2D, clouds_.get());
         glActiveTexture(GL_TEXTURE0);
     }
     glBindVertexArray(skyVertexArray_.get());
     glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
+    if (detail && Vector3::Dot(sun, view.forward) > 0.0f) {
+        // Added over the sky where it is still uncovered: the sun behind the track stays hidden.
+        Vector3 a = Vector3::Cross(sun, std::fabs(sun.y) > 0.9f ? Vector3::right() : Vector3::up()).normalized();
+        Vector3 b = Vector3::Cross(sun, a).normalized();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        sunProgram_.Use();
+        sunProgram_.Set("uRotation", view.viewProjection);
+        sunProgram_.Set("uSun", sun);
+        sunProgram_.Set("uSunA", a);
+        sunProgram_.Set("uSunB", b);
+        sunProgram_.Set("uSunColor", sunColor);
+        sunProgram_.Set("uCloudShift", cloudShift);
+        glBindVertexArray(sunVertexArray_.get());
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        blend = true;
+    }
     if (blend) glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
@@ -1033,14 +1196,37 @@ void SceneRenderer::DrawSky(const CameraView& view) {
 void SceneRenderer::DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, size_t first, size_t count, bool mirrored,
                              FrameStats& stats) {
     if (count == 0 || !mesh) return;
+    const GlProgram* program = surface_ != gloss_ && AnyGlossy(frameInstances_, first, count) ? gloss_ : surface_;
+    if (program != current_) {
+        program->Use();
+        current_ = program;
+    }
     const GpuMesh& g = meshes_.Get(mesh);
     glFrontFace(mirrored ? kMirroredFrontFace : kFrontFace);
-    glBindVertexArray(g.vertexArray.get());
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
-    SetInstanceAttributes(first);
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    DrawInstances(g, first, count);
     ++stats.drawCalls;
     stats.meshInstances += static_cast<int>(count);
+
+}
+
+void SceneRenderer::DrawInstances(const GpuMesh& g, size_t first, size_t count) {
+    glBindVertexArray(g.vertexArray.get());
+    if (!baseInstance_) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+        SetInstanceAttributes(first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        return;
+    }
+    // The mesh's vertex array reads its instances from the start of the frame's buffer, set
+    // once; each draw only says where its instances begin. Pointing seven attributes anew for
+    // every draw costs a software driver more than many of the draws themselves.
+    if (g.instancesFrom != instanceBuffer_.get()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+        SetInstanceAttributes(0);
+        g.instancesFrom = instanceBuffer_.get();
+    }
+    glDrawElementsInstancedBaseInstance(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count),
+                                        static_cast<GLuint>(first));
 }
 
 void SceneRenderer::DrawParticles(const engine::ParticleSystem& system, const CameraView& view, FrameStats& stats) {

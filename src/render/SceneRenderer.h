@@ -17,6 +17,7 @@
 #include "render/DrawList.h"
 #include "render/Gl.h"
 #include "render/MeshCache.h"
+#include "render/Scenery.h"
 #include "render/StaticWorld.h"
 #include "render/Textures.h"
 
@@ -42,7 +43,6 @@ struct QualitySettings {
     float detail = 1.0f;       // reach of scenery and its density
     bool trilinear = true;
     float anisotropy = 1.0f;
-    bool antialias = false;    // smooths edges when the picture is put on screen
     static QualitySettings For(int qualityLevel);
 };
 
@@ -67,6 +67,8 @@ public:
 
     const StaticWorld& staticWorld() const { return world_; }
     int sceneryProps() const { return sceneryProps_; }
+    // How many times a landscape has been made up since the renderer started.
+    int sceneryBuilds() const { return sceneryBuilds_; }
 
 private:
     // Instances [first, first + count) of the frame's buffer: of the static world's mesh
@@ -86,22 +88,32 @@ private:
     void DrawSky(const CameraView& view);
     void DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, size_t first, size_t count, bool mirrored,
                   FrameStats& stats);
+    // Draws instances [first, first + count) of the frame's instance buffer with the mesh.
+    void DrawInstances(const GpuMesh& g, size_t first, size_t count);
     void DrawParticles(const engine::ParticleSystem& system, const CameraView& view, FrameStats& stats);
-    void SetLighting(const CameraView& view, const QualitySettings& q, bool shadowReady);
+    void SetLighting(const GlProgram& program, const CameraView& view, const QualitySettings& q, bool shadowReady);
     void AppendBuckets(const StaticBuckets& buckets, std::vector<DrawRange>& ranges);
 
     // Built per shadow kind (none, blob, map) and, at HIGH, per number of shadow taps (1, 4).
     std::array<GlProgram, 6> fullPrograms_;    // HIGH: everything per pixel, with the shadow map
-    std::array<GlProgram, 3> simplePrograms_;  // LOW and MEDIUM
-    const GlProgram* mesh_ = &fullPrograms_[0];
+    // Light from the vertices, per shadow kind (none, blob, map with one tap, with four): all
+    // of LOW and MEDIUM, and the matt surfaces at HIGH.
+    std::array<GlProgram, 4> simplePrograms_;
+    const GlProgram* surface_ = &simplePrograms_[0];  // this camera's program for matt surfaces
+    const GlProgram* gloss_ = &simplePrograms_[0];    // and for paint and metal
+    const GlProgram* current_ = nullptr;              // the one in use, null after other drawing
     GlProgram depthProgram_;
     std::array<GlProgram, 2> skyPrograms_;  // without and with the sun and clouds
     GlProgram particleProgram_;
+    GlProgram sunProgram_;
+    GlVertexArray sunVertexArray_;
+    GlBuffer sunCorners_;
     MeshCache meshes_;
     MeshCanon canon_;
     SurfaceTextures surfaces_;
     GlTexture clouds_;
     GlBuffer instanceBuffer_;
+    bool baseInstance_ = false;  // the driver draws from a base instance (GL 4.2)
     size_t instanceCapacity_ = 0;
     std::vector<InstanceData> frameInstances_;
     GlVertexArray skyVertexArray_;
@@ -131,6 +143,11 @@ private:
     std::vector<std::shared_ptr<const engine::Mesh>> dynamicMeshes_;
     std::vector<DrawRange> staticRanges_, shadowRanges_;
     int sceneryProps_ = 0;
+    // The landscape last made up, for the track layout and settings it was made for.
+    Scenery scenery_;
+    size_t sceneryLayout_ = 0;
+    bool sceneryBuilt_ = false;
+    int sceneryBuilds_ = 0;
     int filteringFor_ = -1;
 
     // The sun's shadow map.

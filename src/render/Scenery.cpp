@@ -126,15 +126,22 @@ std::shared_ptr<const Mesh> Lump(int rings, int sides, uint32_t seed, float roug
     return b.Done();
 }
 
-// Where the track is: a coarse grid over the ground holding the distance to the nearest piece
-// and the height of that piece's underside, spread by a two-pass chamfer sweep.
+// Where the track is: a coarse grid over the ground holding, spread from the cells the track
+// covers by two-pass chamfer sweeps,
+// - the distance to the nearest piece;
+// - `feet`: the ground the pillars need, the highest pillar foot around falling away gently with
+//   distance, so every pillar stands on the ground and two decks at different heights meet in a
+//   slope instead of a step;
+// - `ceiling`: how high the ground may rise, a gentle slope up from well under the lowest deck
+//   around, so no hill ever stands up as a wall beside the road.
 struct TrackMap {
     float x0 = 0, z0 = 0, cell = 8;
     int nx = 0, nz = 0;
-    std::vector<float> distance, floor;
+    std::vector<float> distance, feet, ceiling;
 
     float Distance(float x, float z) const { return Sample(distance, x, z); }
-    float Floor(float x, float z) const { return Sample(floor, x, z); }
+    float Feet(float x, float z) const { return Sample(feet, x, z); }
+    float Ceiling(float x, float z) const { return Sample(ceiling, x, z); }
     float Sample(const std::vector<float>& v, float x, float z) const {
         float fx = std::clamp((x - x0) / cell, 0.0f, static_cast<float>(nx - 1));
         float fz = std::clamp((z - z0) / cell, 0.0f, static_cast<float>(nz - 1));
@@ -145,39 +152,56 @@ struct TrackMap {
     }
 };
 
-TrackMap MapTrack(const std::vector<engine::Bounds>& track, Vector3 lo, Vector3 hi, float fallbackFloor) {
+// How steeply the ground under the pillars falls away from them, and how steeply the highest
+// ground allowed rises from under the road, both per metre away from the track; and how far under
+// a deck the ground must stay right beside it.
+constexpr float kFeetFall = 0.12f;
+constexpr float kCeilingRise = 0.15f;
+constexpr float kClearance = 12.0f;
+// The pillars' feet stand this far under a deck's top; a piece without pillars of its own stands
+// on the same ground as those with.
+constexpr float kPillarReach = 31.0f;
+
+TrackMap MapTrack(const std::vector<engine::Bounds>& track, Vector3 lo, Vector3 hi) {
     TrackMap m;
     m.x0 = lo.x;
     m.z0 = lo.z;
     m.nx = std::max(2, static_cast<int>(std::ceil((hi.x - lo.x) / m.cell)) + 1);
     m.nz = std::max(2, static_cast<int>(std::ceil((hi.z - lo.z) / m.cell)) + 1);
     const float inf = std::numeric_limits<float>::max() / 4;
-    m.distance.assign(static_cast<size_t>(m.nx * m.nz), inf);
-    m.floor.assign(static_cast<size_t>(m.nx * m.nz), fallbackFloor);
+    const size_t cells = static_cast<size_t>(m.nx * m.nz);
+    m.distance.assign(cells, inf);
+    // Per covered cell, the lowest top there (the deck's surface, not a tower or gantry standing
+    // on it) and the lowest bottom (a pillar's foot, or the deck's own underside).
+    std::vector<float> top(cells, inf), bottom(cells, inf);
     for (const engine::Bounds& b : track) {
         int i0 = std::max(0, static_cast<int>(std::floor((b.center.x - b.extents.x - m.x0) / m.cell)));
         int i1 = std::min(m.nx - 1, static_cast<int>(std::ceil((b.center.x + b.extents.x - m.x0) / m.cell)));
         int j0 = std::max(0, static_cast<int>(std::floor((b.center.z - b.extents.z - m.z0) / m.cell)));
         int j1 = std::min(m.nz - 1, static_cast<int>(std::ceil((b.center.z + b.extents.z - m.z0) / m.cell)));
-        // The pillars' feet, 30 m under a deck: pieces without pillars of their own stand on
-        // the same ground as those with.
-        float under = b.center.y + b.extents.y - 30.5f;
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
                 size_t k = static_cast<size_t>(j * m.nx + i);
-                m.floor[k] = m.distance[k] == 0 ? std::min(m.floor[k], under) : under;
                 m.distance[k] = 0;
+                top[k] = std::min(top[k], b.center.y + b.extents.y);
+                bottom[k] = std::min(bottom[k], b.center.y - b.extents.y);
             }
+    }
+    m.feet.assign(cells, -inf);
+    m.ceiling.assign(cells, inf);
+    for (size_t k = 0; k < cells; ++k) {
+        if (m.distance[k] != 0) continue;
+        m.feet[k] = std::min(bottom[k], top[k] - kPillarReach);
+        m.ceiling[k] = std::max(top[k] - kClearance, m.feet[k]);
     }
     const float straight = m.cell, diagonal = m.cell * 1.41421f;
     auto relax = [&](int i, int j, int di, int dj, float step) {
         int a = i + di, b = j + dj;
         if (a < 0 || b < 0 || a >= m.nx || b >= m.nz) return;
         size_t k = static_cast<size_t>(j * m.nx + i), o = static_cast<size_t>(b * m.nx + a);
-        if (m.distance[o] + step < m.distance[k]) {
-            m.distance[k] = m.distance[o] + step;
-            m.floor[k] = m.floor[o];
-        }
+        m.distance[k] = std::min(m.distance[k], m.distance[o] + step);
+        m.feet[k] = std::max(m.feet[k], m.feet[o] - kFeetFall * step);
+        m.ceiling[k] = std::min(m.ceiling[k], m.ceiling[o] + kCeilingRise * step);
     };
     for (int j = 0; j < m.nz; ++j)
         for (int i = 0; i < m.nx; ++i) {
@@ -196,17 +220,24 @@ TrackMap MapTrack(const std::vector<engine::Bounds>& track, Vector3 lo, Vector3 
     return m;
 }
 
+// The smaller of a and b, rounded over `k` metres where they meet so the ground shows no crease.
+float SmoothMin(float a, float b, float k) {
+    float h = std::max(k - std::abs(a - b), 0.0f) / k;
+    return std::min(a, b) - h * h * k * 0.25f;
+}
+
 struct Look {
     float hillHeight;
+    float ridgeHeight;  // the hills, dunes or mounds that close the view far from the track
     Color ground;
     Surface groundSurface;
     float trees, rocks, buildings;  // props per 10,000 m² at full density
 };
 
 Look LookOf(const std::string& environment) {
-    if (environment == "desert") return {22.0f, {0.86f, 0.7f, 0.45f}, Surface::Sand, 0.15f, 1.2f, 0.0f};
-    if (environment == "city") return {6.0f, {0.42f, 0.5f, 0.36f}, Surface::Grass, 0.5f, 0.1f, 1.0f};
-    return {48.0f, {0.36f, 0.55f, 0.3f}, Surface::Grass, 2.2f, 0.5f, 0.04f};
+    if (environment == "desert") return {22.0f, 50.0f, {0.86f, 0.7f, 0.45f}, Surface::Sand, 0.15f, 1.2f, 0.0f};
+    if (environment == "city") return {6.0f, 20.0f, {0.42f, 0.5f, 0.36f}, Surface::Grass, 0.5f, 0.1f, 1.0f};
+    return {48.0f, 40.0f, {0.36f, 0.55f, 0.3f}, Surface::Grass, 2.2f, 0.5f, 0.04f};
 }
 
 Material Mat(Color c, Surface s, float specular = 0.0f) {
@@ -233,18 +264,22 @@ Scenery BuildScenery(const SceneryRequest& request) {
     Vector3 areaLo{std::floor((lo.x - margin) / chunk) * chunk, 0, std::floor((lo.z - margin) / chunk) * chunk};
     Vector3 areaHi{std::ceil((hi.x + margin) / chunk) * chunk, 0, std::ceil((hi.z + margin) / chunk) * chunk};
     out.groundLevel = lo.y - 0.5f;
-    TrackMap map = MapTrack(request.track, areaLo, areaHi, out.groundLevel);
+    TrackMap map = MapTrack(request.track, areaLo, areaHi);
     const Look look = LookOf(request.environment);
     const uint32_t seed = request.seed;
 
-    // Flat at the pillars' feet beside the track, rising into hills further out.
+    // At the pillars' feet beside the track, turning into the environment's hills further out,
+    // and nowhere above the gentle slope that keeps the ground clear of the road.
     auto height = [&](float x, float z) {
         float d = map.Distance(x, z);
-        float rise = std::clamp((d - 30.0f) / 160.0f, 0.0f, 1.0f);
+        float rise = std::clamp((d - 24.0f) / 240.0f, 0.0f, 1.0f);
         rise = rise * rise * (3 - 2 * rise);
-        float base = map.Floor(x, z) - 0.6f;
-        float far = out.groundLevel - 4.0f + look.hillHeight * Hills(x, z, seed) * 1.6f;
-        return base + (far - base) * rise;
+        // A little over the pillars' feet, so none of them ever hangs over the ground.
+        float base = map.Feet(x, z) + 0.4f;
+        float distant = std::clamp((d - 250.0f) / 450.0f, 0.0f, 1.0f);
+        float far = out.groundLevel - 4.0f + look.hillHeight * Hills(x, z, seed) * 1.2f +
+                    look.ridgeHeight * distant * distant * (3 - 2 * distant) * Hills(x * 0.7f, z * 0.7f, seed + 9);
+        return SmoothMin(base + (far - base) * rise, map.Ceiling(x, z), 10.0f);
     };
     auto normalAt = [&](float x, float z) {
         const float e = 2.0f;
@@ -276,7 +311,7 @@ Scenery BuildScenery(const SceneryRequest& request) {
             };
             SceneryPiece p;
             p.mesh = build(14);
-            p.lod = build(4);
+            p.lod = build(6);
             p.lodDistance = 330.0f;
             p.model = Matrix4x4::TRS({cx + chunk * 0.5f, 0, cz + chunk * 0.5f}, Quaternion::identity(), Vector3::one());
             p.material = groundMaterial;
@@ -361,6 +396,13 @@ Scenery BuildScenery(const SceneryRequest& request) {
             ++out.props;
         }
     return out;
+}
+
+bool IsTrackPart(const engine::MeshRenderer& renderer) {
+    if (renderer.material.transparent || !renderer.mesh) return false;
+    for (const engine::Transform* t = &renderer.transform(); t; t = t->parent())
+        if (t->gameObject().isStatic) return true;
+    return false;
 }
 
 }  // namespace render

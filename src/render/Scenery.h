@@ -1,8 +1,9 @@
 #pragma once
 // The landscape around a level's track, made up from the track's layout and the level's
-// seed: terrain with hills that fall away to the pillars' feet near the track, and trees,
-// rocks or city blocks by the environment, never on or right beside the track. Only drawn,
-// never simulated: it lives in the renderer and a headless run never builds it.
+// seed: terrain at the pillars' feet beside the track, well under the road and rising from it
+// only gently into hills and distant ridges, and trees, rocks or city blocks by the
+// environment, never on or right beside the track. Only drawn, never simulated: it lives in
+// the renderer and a headless run never builds it.
 
 #include <cstdint>
 #include <memory>
@@ -39,5 +40,9 @@ struct Scenery {
 };
 
 Scenery BuildScenery(const SceneryRequest& request);
+
+// An opaque part of a level's track (anything under the level's static root), moving or not: what
+// the landscape must keep clear of.
+bool IsTrackPart(const engine::MeshRenderer& renderer);
 
 }  // namespace render

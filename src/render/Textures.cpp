@@ -159,7 +159,9 @@ SurfaceMapping MappingOf(Surface s) {
         case Surface::RailStripe: return {1.6f, 0.0f};
         case Surface::Concrete: return {4.0f, 0.0f};
         case Surface::Grass: return {9.0f, 0.0f};
-        case Surface::Chequer: return {2.0f, 0.0f};
+        // Four squares a repeat, each a tenth of the lane (9.2 m) that the start and finish lines
+        // cross, so the squares meet the painted block's edges.
+        case Surface::Chequer: return {3.68f, 0.0f};
         case Surface::CoinFace: return {1.2f, 0.5f};
         case Surface::Metal: return {2.0f, 0.0f};
         case Surface::Tyre: return {0.6f, 0.0f};

@@ -29,7 +29,8 @@ layout(location = 6) in vec4 aTexture;
 uniform vec2 uScreen;
 out vec2 vUv;
 flat out vec2 vSize;
-out vec4 vColor;
+// One colour per quad: nothing to interpolate across it.
+flat out vec4 vColor;
 flat out vec4 vShape;
 flat out vec4 vFill;
 flat out vec4 vTexture;
@@ -50,7 +51,7 @@ void main() {
 const char* kUiFragment = R"(
 in vec2 vUv;
 flat in vec2 vSize;
-in vec4 vColor;
+flat in vec4 vColor;
 flat in vec4 vShape;
 flat in vec4 vFill;
 flat in vec4 vTexture;
@@ -90,10 +91,11 @@ void main() {
     vec2 p = (vUv - 0.5) * vSize;
     float k = length(p / max(0.5 * vSize, vec2(1e-3)));
     float coverage = clamp(0.5 - (k - 1.0) * 0.5 * min(vSize.x, vSize.y), 0.0, 1.0);
-#elif MODE == 2
+#elif MODE == 2 || MODE == 3
+    // Icons and text lines keep their coverage in the red channel.
     float coverage = texture(uTexture, mix(vTexture.xy, vTexture.zw, vUv)).r;
 #else
-    float coverage = texture(uTexture, mix(vTexture.xy, vTexture.zw, vUv)).a;
+    float coverage = 1.0;
 #endif
     oColor = vec4(vColor.rgb, vColor.a * coverage);
 }
@@ -109,6 +111,26 @@ int FillKind(float method) { return method == 0 ? 0 : method == 3 ? 2 : 1; }
 
 
 constexpr float kModeShape = 0, kModeEllipse = 1, kModeIcon = 2, kModeText = 3;
+constexpr int kPlainProgram = 4 * 3;  // the plain box without a fill
+// Past this many pieces a quad is not worth cutting: it is drawn whole, and nothing is left out
+// under the covered boxes.
+constexpr size_t kMostPieces = 48;
+
+bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+
+// `top` blended over the opaque colour `below` as the blending stage does it with 8-bit
+// channels: each product rounded on its own, then added. The colour that pixel ends up with.
+engine::Color Over(const engine::Color& top, const engine::Color& below) {
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto mul = [](int x, int y) { return (x * y + 127) / 255; };
+    const int a = byte(top.a);
+    auto mix = [&](float t, float b) {
+        return static_cast<float>(std::min(255, mul(byte(t), a) + mul(byte(b), 255 - a))) / 255.0f;
+    };
+    return {mix(top.r, below.r), mix(top.g, below.g), mix(top.b, below.b), 1.0f};
+}
+
+bool Whole(float a) { return Near(a, std::round(a)); }
 // Fill methods as the shader numbers them (0 = no fill).
 constexpr float kFillNone = 0, kFillHorizontal = 1, kFillVertical = 2, kFillRadial = 3;
 
@@ -224,8 +246,7 @@ void UiRenderer::EnsureIcons() {
 
 void UiRenderer::Render(int width, int height, FrameStats& stats) {
     stats_ = &stats;
-    vertices_.clear();
-    batches_.clear();
+    quads_.clear();
 
     // Root canvases, and nested ones that sort on their own, in draw order.
     struct Entry {
@@ -244,6 +265,7 @@ void UiRenderer::Render(int width, int height, FrameStats& stats) {
         if (e.root) e.canvas->ForceUpdateCanvas();
         DrawTree(e.canvas->gameObject(), *e.canvas, true);
     }
+    Build();
     Flush(width, height, stats);
     texts_.EndFrame();
     stats_ = nullptr;
@@ -268,22 +290,73 @@ void UiRenderer::DrawTree(engine::GameObject& go, engine::Canvas& canvas, bool i
 void UiRenderer::AddQuad(const Vector2 corners[4], Vector2 sizePx, const engine::Color& color, float mode, float radius,
                          float fillMethod, float fillAmount, float fillOrigin, bool clockwise, const UvRect& uv,
                          GLuint texture) {
-    int program = static_cast<int>(mode + 0.5f) * kUiFills + FillKind(fillMethod);
-    if (batches_.empty() || batches_.back().texture != texture || batches_.back().program != program)
-        batches_.push_back({texture, program, vertices_.size(), 0});
-    auto vertex = [&](int corner, float u, float v) {
-        Vertex out{corners[corner].x, corners[corner].y, u, v, sizePx.x, sizePx.y, color.r, color.g, color.b, color.a,
-                   mode, radius, fillMethod, fillAmount, fillOrigin, clockwise ? 1.0f : 0.0f, 0, 0,
-                   uv.u0, uv.v0, uv.u1, uv.v1};
-        vertices_.push_back(out);
-    };
-    vertex(0, 0, 0);
-    vertex(3, 1, 0);
-    vertex(2, 1, 1);
-    vertex(0, 0, 0);
-    vertex(2, 1, 1);
-    vertex(1, 0, 1);
-    batches_.back().count += 6;
+    Quad& q = quads_.emplace_back();
+    q.program = static_cast<int>(mode + 0.5f) * kUiFills + FillKind(fillMethod);
+    q.texture = texture;
+    const float uvAt[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (int i = 0; i < 4; ++i)
+        q.corner[i] = Vertex{corners[i].x, corners[i].y, uvAt[i][0], uvAt[i][1], sizePx.x, sizePx.y, color.r, color.g,
+                             color.b, color.a, mode, radius, fillMethod, fillAmount, fillOrigin,
+                             clockwise ? 1.0f : 0.0f, 0, 0, uv.u0, uv.v0, uv.u1, uv.v1};
+    const Vector2 *c = corners;
+    q.upright = Near(c[3].y, c[0].y) && Near(c[1].x, c[0].x) && Near(c[2].x, c[3].x) && Near(c[2].y, c[1].y) &&
+                c[3].x > c[0].x && c[1].y > c[0].y;
+    q.bounds = {std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+                std::max({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+    // Ellipses are left whole: cutting the box inside them out costs a software renderer more
+    // in pieces than it saves in blending.
+    if (!q.upright || mode != kModeShape || fillMethod != kFillNone) return;
+    const Box& b = q.bounds;
+    q.color = color;
+    const float r = std::min(std::max(radius, 0.0f), 0.5f * std::min(sizePx.x, sizePx.y));
+    // A square-cornered box on whole pixels covers each of its pixels fully: no edge to smooth.
+    q.plain = r <= 0.0f && Whole(b.x0) && Whole(b.y0) && Whole(b.x1) && Whole(b.y1);
+    // Pixel centres this far in from the sides are fully covered: the corner arc passes
+    // 1 - 1/sqrt(2) of the radius in from the sides at 45°, and the shader smooths over half a
+    // pixel each side of the edge.
+    const float m = r * (1.0f - 0.70710678f) + 0.5f;
+    Box in{std::ceil(b.x0 + m - 0.5f), std::ceil(b.y0 + m - 0.5f), std::floor(b.x1 - m + 0.5f),
+           std::floor(b.y1 - m + 0.5f)};
+    if (in.x1 - in.x0 < 1.0f || in.y1 - in.y0 < 1.0f) return;
+    q.hasInner = true;
+    q.inner = in;
+}
+
+namespace {
+
+bool Overlaps(const UiRenderer::Box& a, const UiRenderer::Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+bool Inside(const UiRenderer::Box& a, const UiRenderer::Box& in) {
+    return a.x0 >= in.x0 && a.x1 <= in.x1 && a.y0 >= in.y0 && a.y1 <= in.y1;
+}
+
+}  // namespace
+
+bool UiRenderer::Visible(const Box& box, size_t from, std::vector<Box>& pieces) {
+    scratch_.assign(1, box);
+    std::vector<Box>& next = next_;
+    for (size_t j = from; j < quads_.size(); ++j) {
+        const Quad& o = quads_[j];
+        if (!o.covers) continue;
+        const Box& c = o.inner;
+        next.clear();
+        for (const Box& p : scratch_) {
+            if (!Overlaps(p, c)) {
+                next.push_back(p);
+                continue;
+            }
+            // What is left of p around c: the strips below and above, then left and right.
+            const float y0 = std::max(p.y0, c.y0), y1 = std::min(p.y1, c.y1);
+            if (p.y0 < c.y0) next.push_back({p.x0, p.y0, p.x1, c.y0});
+            if (p.y1 > c.y1) next.push_back({p.x0, c.y1, p.x1, p.y1});
+            if (p.x0 < c.x0) next.push_back({p.x0, y0, c.x0, y1});
+            if (p.x1 > c.x1) next.push_back({c.x1, y0, p.x1, y1});
+        }
+        if (next.size() > kMostPieces) return false;
+        scratch_.swap(next);
+        if (scratch_.empty()) break;
+    }
+    pieces.insert(pieces.end(), scratch_.begin(), scratch_.end());
+    return true;
 }
 
 void UiRenderer::AddImage(engine::Image& image) {
@@ -380,10 +453,154 @@ void UiRenderer::AddText(engine::Text& text) {
             corners[3] = Along(p, x + w, y);
         }
         // The line's texture holds its top row first.
-        AddQuad(corners, {w, h}, color, kModeText, 0, kFillNone, 1, 0, true, UvRect{0, 1, 1, 0}, t->texture.get());
+        AddQuad(corners, {w, h}, color, kModeText, 0, kFillNone, 1, 0, true, UvRect{t->u0, t->v1, t->u1, t->v0},
+                t->texture);
         ++stats_->textLines;
     }
     ++stats_->uiElements;
+}
+
+void UiRenderer::Build() {
+    vertices_.clear();
+    batches_.clear();
+    opaqueCount_ = 0;
+    pass_ = {};
+    pass_.quads = static_cast<int>(quads_.size());
+    for (Quad& q : quads_) {
+        q.covers = cutCovered_ && q.hasInner && q.color.a >= 1.0f;
+        q.cover = q.color;
+    }
+    // A covered box is kept only when everything under it can be cut around it: a turned quad
+    // cannot, unless it lies wholly inside.
+    auto qualify = [&](size_t j) {
+        Quad& o = quads_[j];
+        for (size_t i = 0; i < j && o.covers; ++i) {
+            const Quad& q = quads_[i];
+            if (!q.upright && Overlaps(q.bounds, o.inner) && !Inside(q.bounds, o.inner)) o.covers = false;
+        }
+    };
+    for (size_t j = 0; j < quads_.size(); ++j) {
+        Quad& o = quads_[j];
+        if (o.covers) {
+            qualify(j);
+            continue;
+        }
+        if (!cutCovered_ || !o.hasInner) continue;
+        // A see-through shape whose inside lies on one opaque colour, nothing else in between,
+        // comes out as one known colour there: that part covers like an opaque one (a window's
+        // face on its frame).
+        for (size_t k = j; k-- > 0;) {
+            const Quad& below = quads_[k];
+            if (!Overlaps(below.bounds, o.inner)) continue;
+            if (below.covers && Inside(o.inner, below.inner)) {
+                o.covers = true;
+                o.cover = Over(o.color, below.cover);
+            }
+            break;
+        }
+    }
+
+    for (size_t j = 0; j < quads_.size(); ++j) {
+        const Quad& o = quads_[j];
+        if (!o.covers) continue;
+        pieces_.clear();
+        if (!Visible(o.inner, j + 1, pieces_)) pieces_.assign(1, o.inner);
+        for (const Box& b : pieces_) EmitBox(o, b, kPlainProgram, true);
+        ++pass_.coveredBoxes;
+    }
+    opaqueCount_ = vertices_.size();
+
+    blended_.clear();
+    for (size_t i = 0; i < quads_.size(); ++i) {
+        const Quad& q = quads_[i];
+        const int program = cutCovered_ && q.plain ? kPlainProgram : q.program;
+        if (!q.upright) {
+            bool hidden = false;
+            for (size_t j = i + 1; j < quads_.size() && !hidden; ++j)
+                hidden = quads_[j].covers && Inside(q.bounds, quads_[j].inner);
+            if (!hidden) blended_.push_back({i, q.bounds, true, program, 0});
+            continue;
+        }
+        pieces_.clear();
+        if (!Visible(q.bounds, i, pieces_)) {
+            // Too broken up to cut: nothing is left out for this frame, so every quad is drawn whole.
+            const bool cut = cutCovered_;
+            cutCovered_ = false;
+            Build();
+            cutCovered_ = cut;
+            return;
+        }
+        if (pieces_.size() == 1 && Near(pieces_[0].x0, q.bounds.x0) && Near(pieces_[0].y0, q.bounds.y0) &&
+            Near(pieces_[0].x1, q.bounds.x1) && Near(pieces_[0].y1, q.bounds.y1)) {
+            blended_.push_back({i, q.bounds, true, program, 0});
+            continue;
+        }
+        for (const Box& b : pieces_) blended_.push_back({i, b, false, program, 0});
+    }
+
+    // Pieces that share no pixel may change places, so each goes to the earliest layer above
+    // everything it overlaps, sharing a layer with what draws the same way; the layers are then
+    // drawn in order, each kind of piece in one call.
+    auto sameKind = [&](const Piece& a, const Piece& b) {
+        return a.program == b.program && quads_[a.quad].texture == quads_[b.quad].texture;
+    };
+    for (size_t i = 0; i < blended_.size(); ++i) {
+        Piece& p = blended_[i];
+        int layer = 0;
+        for (size_t j = 0; j < i; ++j) {
+            const Piece& below = blended_[j];
+            if (Overlaps(p.box, below.box)) layer = std::max(layer, below.layer + (sameKind(p, below) ? 0 : 1));
+        }
+        p.layer = layer;
+    }
+    std::stable_sort(blended_.begin(), blended_.end(), [&](const Piece& a, const Piece& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.program != b.program) return a.program < b.program;
+        return quads_[a.quad].texture < quads_[b.quad].texture;
+    });
+    for (const Piece& p : blended_) {
+        if (p.whole)
+            Emit(quads_[p.quad], p.program);
+        else
+            EmitBox(quads_[p.quad], p.box, p.program, false);
+    }
+}
+
+void UiRenderer::AddToBatch(const Quad& q, int program) {
+    if (batches_.empty() || batches_.back().texture != q.texture || batches_.back().program != program)
+        batches_.push_back({q.texture, program, vertices_.size(), 0});
+    batches_.back().count += 6;
+}
+
+void UiRenderer::Emit(const Quad& q, int program) {
+    const Vector2 a{q.corner[0].x, q.corner[0].y}, b{q.corner[1].x, q.corner[1].y}, c{q.corner[3].x, q.corner[3].y};
+    pass_.blendedArea += static_cast<double>(Vector2::Distance(a, b) * Vector2::Distance(a, c));
+    AddToBatch(q, program);
+    for (int i : {0, 3, 2, 0, 2, 1}) vertices_.push_back(q.corner[i]);
+}
+
+void UiRenderer::EmitBox(const Quad& q, const Box& box, int program, bool opaquePass) {
+    const double area = static_cast<double>((box.x1 - box.x0) * (box.y1 - box.y0));
+    (opaquePass ? pass_.coveredArea : pass_.blendedArea) += area;
+    if (!opaquePass) AddToBatch(q, program);
+    const Vertex& o = q.corner[0];
+    const float w = q.corner[3].x - o.x, h = q.corner[1].y - o.y;
+    auto at = [&](float x, float y) {
+        Vertex v = o;
+        v.x = x;
+        v.y = y;
+        v.u = (x - o.x) / w;
+        v.v = (y - o.y) / h;
+        if (opaquePass) {
+            v.r = q.cover.r;
+            v.g = q.cover.g;
+            v.b = q.cover.b;
+            v.a = 1.0f;
+        }
+        return v;
+    };
+    const Vertex bl = at(box.x0, box.y0), br = at(box.x1, box.y0), tr = at(box.x1, box.y1), tl = at(box.x0, box.y1);
+    vertices_.insert(vertices_.end(), {bl, br, tr, bl, tr, tl});
 }
 
 void UiRenderer::Flush(int width, int height, FrameStats& stats) {
@@ -392,7 +609,6 @@ void UiRenderer::Flush(int width, int height, FrameStats& stats) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (const GlProgram& program : programs_) {
         program.Use();
@@ -407,11 +623,20 @@ void UiRenderer::Flush(int width, int height, FrameStats& stats) {
     if (bytes > capacity_) capacity_ = std::max(bytes, capacity_ * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+    // The covered boxes are opaque and nothing under them is drawn: they go straight in.
+    glDisable(GL_BLEND);
+    if (opaqueCount_ > 0) {
+        programs_[kPlainProgram].Use();
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(opaqueCount_));
+        ++stats.drawCalls;
+    }
+    glEnable(GL_BLEND);
     for (const Batch& b : batches_) {
         programs_[static_cast<size_t>(b.program)].Use();
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
+        ++pass_.blendedDraws;
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);

@@ -31,6 +31,25 @@ public:
 
     TextCache& texts() { return texts_; }
 
+    // What the last frame's pass drew, for tests and benchmarks: the cost of a software
+    // renderer follows the pixels shaded and the draw calls.
+    struct PassStats {
+        int quads = 0;
+        int coveredBoxes = 0;      // opaque boxes drawn first, with nothing under them
+        double coveredArea = 0;    // their pixels
+        double blendedArea = 0;    // pixels of the blended pass
+        int blendedDraws = 0;
+    };
+    const PassStats& lastPass() const { return pass_; }
+    // Off, every quad is drawn whole in order, nothing left out: the plain painter's picture
+    // that the cut one must match.
+    void SetCutCovered(bool on) { cutCovered_ = on; }
+
+    // A screen-aligned box in pixels.
+    struct Box {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+
 private:
     struct Vertex {
         float x, y;                 // screen pixels
@@ -46,6 +65,32 @@ private:
         int program;
         size_t first, count;
     };
+    // One element's quad as it was placed, before the drawing order is worked out.
+    struct Quad {
+        Vertex corner[4];  // bottom-left, top-left, top-right, bottom-right
+        int program = 0;
+        GLuint texture = 0;
+        bool upright = false;  // sides along the screen's axes, so it can be cut into boxes
+        Box bounds;
+        engine::Color color;
+        bool plain = false;     // every pixel fully covered: no edge smoothing needed
+        // Every pixel of this whole-pixel box is fully covered by the shape.
+        bool hasInner = false;
+        Box inner;
+        // The shape leaves one known opaque colour all over that box (its own, or its own over
+        // the opaque colour under it), so nothing under it there needs drawing.
+        bool covers = false;
+        engine::Color cover;
+    };
+
+    // What is left of a quad for the blended pass: the whole quad, or one box of it.
+    struct Piece {
+        size_t quad;
+        Box box;
+        bool whole;
+        int program;
+        int layer;
+    };
 
     void DrawTree(engine::GameObject& go, engine::Canvas& canvas, bool isRoot);
     void AddImage(engine::Image& image);
@@ -53,12 +98,22 @@ private:
     void AddQuad(const engine::Vector2 corners[4], engine::Vector2 sizePx, const engine::Color& color, float mode,
                  float radius, float fillMethod, float fillAmount, float fillOrigin, bool clockwise, const UvRect& uv,
                  GLuint texture);
+    // Turns the quads into the two passes: the covered boxes of opaque shapes first, without
+    // blending, then what is left of every quad in drawing order.
+    void Build();
+    // The part of `box` that shows once the covered boxes of the quads from `from` on are cut
+    // away, added to `pieces`; false when it breaks into too many pieces to be worth it.
+    bool Visible(const Box& box, size_t from, std::vector<Box>& pieces);
+    void AddToBatch(const Quad& q, int program);
+    void Emit(const Quad& q, int program);
+    void EmitBox(const Quad& q, const Box& box, int program, bool opaquePass);
     void Flush(int width, int height, FrameStats& stats);
     // The icon atlas is drawn the first time a sprite is asked for.
     void EnsureIcons();
 
-    // Shape, ellipse, icon and text, each with no fill, a fill along a side, or a radial fill.
-    static constexpr int kUiModes = 4, kUiFills = 3;
+    // Shape, ellipse, icon, text and a plain box (every pixel covered), each with no fill, a
+    // fill along a side, or a radial fill.
+    static constexpr int kUiModes = 5, kUiFills = 3;
     std::array<GlProgram, kUiModes * kUiFills> programs_;
     GlVertexArray vertexArray_;
     GlBuffer vertexBuffer_;
@@ -68,9 +123,15 @@ private:
     bool iconsReady_ = false;
     FontLibrary fonts_;
     TextCache texts_;
-    std::vector<Vertex> vertices_;
-    std::vector<Batch> batches_;
+    std::vector<Quad> quads_;
+    std::vector<Vertex> vertices_;  // the opaque covered boxes, then the blended pass
+    size_t opaqueCount_ = 0;        // vertices of the opaque pass
+    std::vector<Batch> batches_;    // the blended pass
+    std::vector<Box> scratch_, next_, pieces_;
+    std::vector<Piece> blended_;
     FrameStats* stats_ = nullptr;
+    PassStats pass_;
+    bool cutCovered_ = true;
 };
 
 }  // namespace render

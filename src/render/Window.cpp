@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/Log.h"
+#include "render/PassTimes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -112,7 +113,13 @@ void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSiz
 
 void Window::WindowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+    PassTimes& times = PassTimes::Get();
+    times.Mark("other");
+    SDL_GL_SwapWindow(window_);
+    times.Mark("swap");
+    times.EndFrame();
+}
 
 void Window::Finish() { glFinish(); }
 

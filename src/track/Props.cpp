@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
@@ -173,6 +174,8 @@ void BlobShadow::Awake() {
     decal_ = shadow->GetComponent<MeshRenderer>();
 }
 
+void BlobShadow::Start() { body_ = GetComponentInParent<Rigidbody>(); }
+
 bool BlobShadow::GroundUnderWheels(Vector3 from, RaycastHit& hit) const {
     // With every wheel on the ground, the ground under the car is the plane their contacts
     // span: the wheels have just looked for it, so the shadow needs no ray of its own.
@@ -203,7 +206,8 @@ void BlobShadow::QualityChanged(int quality) {
 
 void BlobShadow::LateUpdate() {
     GameObject* s = shadow.get();
-    if (!s || !s->activeSelf()) return;
+    // Only the picture shows the patch; a headless run saves the ray.
+    if (!s || !s->activeSelf() || !Engine::Drawing()) return;
     Transform& owner = transform().parent() ? *transform().parent() : transform();
     // From just above the wheels' feet, below the body, so the car's own colliders are not hit.
     const Vector3 from = owner.position() + owner.up() * 0.1f;
@@ -212,7 +216,8 @@ void BlobShadow::LateUpdate() {
         carLooked_ = true;
     }
     RaycastHit hit;
-    const bool found = GroundUnderWheels(from, hit) || Physics::Raycast(from, Vector3::down(), hit, maxHeight);
+    const bool found =
+        GroundUnderWheels(from, hit) || Physics::RaycastPast(body_.get(), from, Vector3::down(), hit, maxHeight);
     if (MeshRenderer* r = decal_.get()) r->set_enabled(found);
     if (!found) return;
     const float height = hit.distance - 0.1f;

@@ -125,11 +125,14 @@ public:
 
     void QualityChanged(int quality);
     void Awake() override;
+    void Start() override;
     void LateUpdate() override;
 
 private:
     bool GroundUnderWheels(engine::Vector3 from, engine::RaycastHit& hit) const;
     engine::Ref<engine::MeshRenderer> decal_;
+    // The car's own body: the ray looks past it for the ground.
+    engine::Ref<engine::Rigidbody> body_;
     engine::Ref<engine::VehicleController> car_;
     bool carLooked_ = false;
 };

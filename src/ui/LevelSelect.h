@@ -4,7 +4,7 @@
 // level's number, last and best times; the stock of coin-magnet and double-coin boosts with
 // a rewarded ad for one more of each; and the start button, which opens the loading popup and
 // the level scene. Choosing a level saves it as the record's current level at once; a locked
-// level cannot be chosen. (The scrolling route map of the same rules is not in the game yet.)
+// level cannot be chosen. The route map (RouteMap.h) offers the same choice along a road.
 
 #include <memory>
 #include <string>

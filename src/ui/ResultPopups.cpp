@@ -10,6 +10,7 @@
 #include "core/GameController.h"
 #include "core/LevelHelper.h"
 #include "core/LocalConfig.h"
+#include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
@@ -114,7 +115,10 @@ void pupComplete::NextAnimation() {
             NextAnimation();
             return;
         }
-        if (auto* pop = go->GetComponent<PopIn>())
+        // An entrance clip ends by sending "NextAnimation" up from one of its events.
+        if (auto* clip = go->GetComponent<Animation>(); clip && !clip->clip.empty())
+            clip->Play();
+        else if (auto* pop = go->GetComponent<PopIn>())
             pop->Play();
         else if (auto* score = go->GetComponent<ScoreText>())
             score->Play();

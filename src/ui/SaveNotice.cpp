@@ -13,8 +13,11 @@ void SaveNotice::Awake() {
     DontDestroyOnLoad(&gameObject());
 }
 
-void SaveNotice::Show() {
+void SaveNotice::Show() { Show(kMessage); }
+
+void SaveNotice::Show(const std::string& message) {
     if (!panel) return;
+    if (Text* text = label.get()) text->text = message;
     panel->SetActive(true);
     StopAllSequences();
     StartSequence(HideLater());

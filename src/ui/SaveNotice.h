@@ -4,8 +4,11 @@
 // fails, so a player knows that what they just earned is only held in memory until a later save
 // gets through.
 
+#include <string>
+
 #include "engine/Object.h"
 #include "engine/Sequence.h"
+#include "engine/ui/Text.h"
 
 class SaveNotice : public engine::Behaviour {
 public:
@@ -18,9 +21,14 @@ public:
 
     // The panel with the label, set by the builder; hidden while there is nothing to tell.
     engine::Ref<engine::GameObject> panel;
+    // Its text, set by the builder.
+    engine::Ref<engine::Text> label;
 
     // Shows the notice, or keeps it up for another kShowSeconds when it is already shown.
     void Show();
+    // The same with another short message in its place (a level that could not be loaded);
+    // the next plain Show() says kMessage again.
+    void Show(const std::string& message);
     bool shown() const;
 
     void Awake() override;

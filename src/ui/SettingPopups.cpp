@@ -10,9 +10,11 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "level/GhostRun.h"
 #include "level/LevelLinks.h"
 #include "platform/ReviewService.h"
 #include "ui/HUDButtonScreen.h"
@@ -41,7 +43,21 @@ void pupSetting::OnEnable() {
         SetQuality(currentQuality);
         if (Slider* s = volumeSlider.get()) s->SetValueWithoutNotify(player->volume);
     }
+    ShowGhost();
     refreshing_ = false;
+}
+
+void pupSetting::ShowGhost() {
+    const bool on = GhostSettings::Enabled();
+    if (Text* t = txtGhost.get()) t->text = on ? kGhostOn : kGhostOff;
+    if (Button* b = btnGhost.get()) b->normalColor = on ? Color::white() : Color{0.55f, 0.55f, 0.55f, 1.0f};
+}
+
+void pupSetting::OnGhostToggle() {
+    AudioLink::Click();
+    // A level under way picks the change up on its next frame.
+    GhostSettings::SetEnabled(!GhostSettings::Enabled());
+    ShowGhost();
 }
 
 void pupSetting::SetQuality(int index) {
@@ -207,8 +223,10 @@ void StretchPopup::Start() {
     auto* rect = GetComponent<RectTransform>();
     const int w = Input::screenWidth, h = std::max(1, Input::screenHeight);
     if (rect) rect->sizeDelta = Vector2(static_cast<float>(w * 1080 / h + 20), 1100.0f);
+    // Depth keeps its scale: a flat scale would leave the content without a world-to-local
+    // mapping, and anything under it moved in world space (the opening hint) would jump.
     if (static_cast<float>(w) / static_cast<float>(h) < 1.7f)
-        if (Transform* content = mainContent.get()) content->set_localScale({0.7f, 0.7f, 0});
+        if (Transform* content = mainContent.get()) content->set_localScale({0.7f, 0.7f, 1.0f});
 }
 
 void SuccessStarEffects::PlayRestOfFXs() {

@@ -1,7 +1,8 @@
 #pragma once
 // The settings and the screens they lead to:
-//   pupSetting        graphics quality (LOW, MEDIUM, HIGH), master volume, and the entry to
-//                     the control chooser; every change is saved and applied at once;
+//   pupSetting        graphics quality (LOW, MEDIUM, HIGH), master volume, the best run's
+//                     ghost on or off, and the entry to the control chooser; every change is
+//                     saved and applied at once;
 //   pupSelectControl  one of four control schemes, saved and applied at once, also to a level
 //                     being played;
 //   pupRate           the rating prompt after the first completion of level 5: yes pays the
@@ -20,18 +21,25 @@
 #include "engine/Sequence.h"
 
 namespace engine {
+class Button;
 class Slider;
 class Text;
 }  // namespace engine
 
 class pupSetting : public engine::Behaviour {
 public:
+    static constexpr const char* kGhostOn = "ON";
+    static constexpr const char* kGhostOff = "OFF";
+
     int currentQuality = 1;
     std::array<std::string, 4> LstControl{"Steering A", "Steering B", "Button C", "Button D"};
     std::array<std::string, 3> LstQuality{"LOW", "MEDIUM", "HIGH"};
     engine::Ref<engine::Slider> volumeSlider;
     engine::Ref<engine::Text> txtControl;
     engine::Ref<engine::Text> txtQuality;
+    // The ghost switch: its label reads ON or OFF, and the button dims while it is off.
+    engine::Ref<engine::Button> btnGhost;
+    engine::Ref<engine::Text> txtGhost;
 
     void OnEnable() override;
     void SetQuality(int index);
@@ -39,9 +47,11 @@ public:
     void PreQuality();
     void OnChaneVolume();
     void OnSelectControl();
+    void OnGhostToggle();
     void OnClose();
 
 private:
+    void ShowGhost();
     bool refreshing_ = false;
 };
 

@@ -72,6 +72,9 @@ struct VehicleController::Impl {
             bool process(const btBroadphaseProxy* proxy) override {
                 const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
                 if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return true;
+                // A body that only carries a trigger (the car's own road tester) has no shape to
+                // stand on; its stand-in would cost a convex cast for every wheel.
+                if (PhysicsWorld::Hollow(o)) return true;
                 Test(o, o->getCollisionShape(), o->getWorldTransform());
                 return true;
             }

@@ -77,8 +77,9 @@ foreach(part maps record store)
                        SKIP_REGULAR_EXPRESSION "SKIPPED:")
 endforeach()
 
-# A player's career through the menus: from a new record, and from one rich enough for a car.
-foreach(mode new rich)
+# A player's career through the menus: from a new record, from one rich enough for a car, and
+# choosing its levels on the route map.
+foreach(mode new rich route)
   add_test(NAME app.career_${mode}
            COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DRECORD_TOOL=$<TARGET_FILE:kestrova-record>
                    -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${save_root}/career_${mode} -DMODE=${mode}

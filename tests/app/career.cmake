@@ -1,6 +1,8 @@
 # A player's career headless through the menus, checked in the stored record.
 #   MODE=new   from a new record, three levels: the daily reward claimed, levels 1 to 3 booked,
 #              level 4 unlocked, and the gold what the day and the levels paid.
+#   MODE=route from a new record, two levels chosen on the route map: both booked, level 3
+#              unlocked.
 #   MODE=rich  a record with gold for a car, on data with the first level's map only: the
 #              career buys and drives a second car, plays level 1 and ends with a clear message
 #              because level 2 has no map.
@@ -94,6 +96,20 @@ elseif(MODE STREQUAL "rich")
   if(NOT gold EQUAL expected)
     message(FATAL_ERROR "the record holds ${gold} gold, expected ${expected}")
   endif()
+elseif(MODE STREQUAL "route")
+  execute_process(COMMAND ${KESTROVA} --headless --autopilot --route-map --levels 2 --save-dir ${WORK}/save
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "career on the route map: status ${rc}: ${out}${err}")
+  endif()
+  if(NOT out MATCHES "\"level\":1,\"result\":\"finished\"" OR NOT out MATCHES "\"level\":2,\"result\":\"finished\"")
+    message(FATAL_ERROR "levels 1 and 2 were not finished: ${out}")
+  endif()
+  read_record(json)
+  string(JSON unlocked GET "${json}" unlockedLevel)
+  if(NOT unlocked EQUAL 3)
+    message(FATAL_ERROR "unlockedLevel is ${unlocked}, not 3")
+  endif()
 else()
-  message(FATAL_ERROR "MODE must be new or rich")
+  message(FATAL_ERROR "MODE must be new, rich or route")
 endif()

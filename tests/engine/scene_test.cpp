@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -99,6 +102,49 @@ TEST(Scenes, AsyncLoadReportsProgressThenSwitchesWhenAllowed) {
     EXPECT_TRUE(op->isDone);
     EXPECT_EQ(loadsOfB, 1);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "B");
+    Survivor::Instance.reset();
+    SceneManager::ClearRegistry();
+}
+
+// The window holds a due load while it fades the old scene out; the old scene plays on meanwhile,
+// a plain or an asynchronous load switches on the first frame the hold lets go.
+TEST(Scenes, AHeldLoadWaitsAndTheOldScenePlaysOn) {
+    TestWorld world;
+    int loadsOfB = 0;
+    RegisterScenes(loadsOfB);
+    world.Load("A");
+    bool hold = true;
+    int asked = 0;
+    SceneManager::holdPendingLoad = [&] {
+        ++asked;
+        return hold;
+    };
+    for (bool async : {false, true}) {
+        std::shared_ptr<AsyncOperation> op;
+        if (async)
+            op = SceneManager::LoadSceneAsync("B");
+        else
+            SceneManager::LoadScene("B");
+        int before = loadsOfB;
+        int frameBefore = Time::frameCount;
+        world.Frames(4);
+        EXPECT_EQ(loadsOfB, before) << (async ? "async" : "plain") << ": held";
+        EXPECT_TRUE(SceneManager::HasPendingLoad());
+        EXPECT_GT(Time::frameCount, frameBefore) << "the frames go on";
+        if (op) {
+            EXPECT_FALSE(op->isDone);
+        }
+        hold = false;
+        world.Frame();
+        EXPECT_EQ(loadsOfB, before + 1) << (async ? "async" : "plain") << ": let go";
+        EXPECT_FALSE(SceneManager::HasPendingLoad());
+        if (op) {
+            EXPECT_TRUE(op->isDone);
+        }
+        hold = true;
+    }
+    EXPECT_GE(asked, 8);
+    SceneManager::holdPendingLoad = nullptr;
     Survivor::Instance.reset();
     SceneManager::ClearRegistry();
 }

@@ -160,6 +160,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadMapCase{"NotXml", "broken.xml", "Error while loading level : the map is not valid XML (*"}),
     [](const testing::TestParamInfo<BadMapCase>& p) { return p.param.name; });
 
+TEST(Loader, AMapMayHoldUpToThePieceLimitAndNoMore) {
+    auto mapOf = [](size_t pieces) {
+        std::string t = "<LevelData><Pieces>";
+        for (size_t i = 0; i < pieces; ++i) t += "<ps><n>Road</n></ps>";
+        return t + "</Pieces></LevelData>";
+    };
+    EXPECT_EQ(ParseLevelData(mapOf(kMaxMapPieces)).Pieces.size(), kMaxMapPieces);
+    EXPECT_THROW(ParseLevelData(mapOf(kMaxMapPieces + 1)), LevelFormatError);
+
+    // Refused whole: not one piece of it is built.
+    LevelWorld w;
+    LoaderScene s;
+    Resources::SetTextOverride("Level/Huge", mapOf(kMaxMapPieces + 1));
+    EXPECT_TRUE(IsNoStart(s.scene.loader->LoadLevelFromFile("Huge")));
+    EXPECT_TRUE(w.log.Contains(
+        LogLevel::Error, "Error while loading level : the map has more than 10000 pieces, the most a map may hold  Piece :"));
+    EXPECT_EQ(s.root().childCount(), 0);
+    EXPECT_EQ(s.scene.level->totalCoin, 99);
+}
+
 // One piece of a map written out, with its position and rotation as the map text gives them.
 std::string PieceXml(const char* name, const char* x, const char* y, const char* z, const char* rx = "0",
                      const char* rw = "1") {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "LevelWorld.h"
+#include "engine/ui/Text.h"
+#include "ui/SaveNotice.h"
 
 using namespace engine;
 using level_test::LevelWorld;
@@ -219,6 +221,16 @@ TEST_P(LevelStartWithBadMap, LogsSpawnsNoCarAndLeavesTheRecordAlone) {
     EXPECT_EQ(level_test::StoredRecordText(), ExpectedAfterStart(before));
 }
 
+// A start line and then more road than any map may hold.
+const char* OversizedMap() {
+    static const std::string text = [] {
+        std::string t = "<LevelData><Pieces><ps><n>StartLine</n></ps>";
+        for (size_t i = 0; i < kMaxMapPieces; ++i) t += "<ps><n>Road</n></ps>";
+        return t + "</Pieces></LevelData>";
+    }();
+    return text.c_str();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Maps, LevelStartWithBadMap,
     testing::Values(
@@ -231,6 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "<LevelData><Pieces><ps><n>StartLine</n></ps><ps><p><x>1,5</x></p><n>Road</n></ps></Pieces>"
                      "</LevelData>",
                      "Error while loading level : '1,5' in element <x> is not a number  Piece :", nullptr, false},
+        BadStartCase{"TooManyPieces", OversizedMap(),
+                     "Error while loading level : the map has more than 10000 pieces, the most a map may hold  Piece :",
+                     nullptr, false},
         BadStartCase{"NoStartLine", "<LevelData><Pieces><ps><n>Road</n></ps></Pieces></LevelData>",
                      "Level map cannot be played : the map Level3 has no start line with a start point", nullptr,
                      false},
@@ -244,6 +259,35 @@ INSTANTIATE_TEST_SUITE_P(
                      "<LevelData><Pieces><ps><n>StartLine</n></ps><ps><n>Loop</n></ps></Pieces></LevelData>",
                      nullptr, "Piece not found : Loop", true}),
     [](const testing::TestParamInfo<BadStartCase>& p) { return p.param.name; });
+
+TEST(LevelStart, APlayerFacingALevelThatCannotStartIsTakenBackToTheGarageWithANotice) {
+    LevelWorld w;
+    SceneManager::Register("GarageScene", [](Scene&) { GameObject::Create("Garage"); });
+    Resources::SetTextOverride("Level/Level3", OversizedMap());
+    w.Boot();
+    // The notice of the splash scene, which lives for the whole run.
+    auto* holder = GameObject::Create("SaveNotice");
+    GameObject* panel = GameObject::Create("Notice", &holder->transform());
+    auto* label = panel->AddComponent<Text>();
+    auto* notice = holder->AddComponent<SaveNotice>();
+    notice->panel = panel;
+    notice->label = label;
+    panel->SetActive(false);
+    // Frames are drawn: someone is looking at the empty level.
+    Engine::drawHook = [] {};
+
+    w.Play();
+    w.world.Step(LevelController::kUnplayableDelay - 0.5f);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), level_test::kSceneName);
+    EXPECT_FALSE(notice->shown());
+    w.world.Step(1.0f);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "GarageScene");
+    EXPECT_TRUE(notice->shown());
+    EXPECT_EQ(label->text, LevelController::kUnplayableNotice);
+    // The save notice still says its own words.
+    notice->Show();
+    EXPECT_EQ(label->text, SaveNotice::kMessage);
+}
 
 TEST(LevelStart, ACarWhoseTemplateIsMissingCannotStartAndSaysWhy) {
     LevelWorld w;

@@ -2,12 +2,18 @@
 // track, static pieces that stay put while moving ones move, and the fade after a scene loads.
 
 #include <algorithm>
+#include <vector>
 
 #include "content/Cars.h"
+#include "content/Content.h"
+#include "content/PieceShapes.h"
+#include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
+#include "engine/Templates.h"
 #include "engine/Time.h"
+#include "physics/Collider.h"
 #include "render/StaticWorld.h"
 #include "render_support.h"
 
@@ -131,6 +137,174 @@ TEST_F(LookTest, TheLandscapeRisesAboveTheHorizonAroundTheTrack) {
     }
 }
 
+// Standing on a long moving piece of the track (a hazard, drawn outside the static grid) and
+// looking out sideways: the landscape keeps clear of it as of any other piece, so what rises
+// above the eye is a distant hill or a tree, never a hillside standing over the road.
+TEST_F(LookTest, TheLandscapeStaysUnderTheRoadBesideAMovingPiece) {
+    RenderSettings::skyTop = Color(0.2f, 0.4f, 0.9f, 1.0f);
+    RenderSettings::skyHorizon = Color(0.7f, 0.8f, 0.95f);
+    Sun({50, -30, 0});
+    Transform* track = Track();
+    AddMesh(track, Mesh::Box({10, 1, 60}), {0, -0.5f, 30}, Color(0.4f, 0.4f, 0.45f));
+    MeshRenderer* moving = AddMesh(track, Mesh::Box({10, 1, 400}), {0, -0.5f, 260}, Color(0.4f, 0.4f, 0.45f));
+    moving->gameObject().AddComponent<Spinner>();
+    AddMesh(track, Mesh::Box({10, 1, 60}), {0, -0.5f, 490}, Color(0.4f, 0.4f, 0.45f));
+    RenderSettings::scenery = true;
+    RenderSettings::sceneryEnvironment = "hills";
+    RenderSettings::qualityLevel = 1;
+    // Grass, leaves or sand: green or red above blue, where sky and clouds are blue or grey.
+    auto land = [](Rgb c) { return std::max(c.r, c.g) > c.b + 25; };
+    Camera* cam = AddCamera({0, 2.5f, 260}, Quaternion::identity());
+    cam->farClipPlane = 1500.0f;
+    for (uint32_t seed : {3u, 42u}) {
+        RenderSettings::scenerySeed = seed;
+        for (float side : {90.0f, -90.0f}) {
+            cam->transform().set_rotation(Quaternion::Euler(0, side, 0));
+            render::Pixels frame = Draw();
+            Save(frame, "landscape-beside-moving-piece-" + std::to_string(seed) + (side > 0 ? "-right" : "-left"));
+            // More than 10 degrees above the eye: the top third of a 60-degree view.
+            const int rows = kHeight / 2 - kHeight * 10 / 60;
+            int high = CountPixels(frame, 0, 0, kWidth, rows, land);
+            EXPECT_LT(high, kWidth * rows / 100) << "seed " << seed << ", looking " << side;
+        }
+    }
+}
+
+// The start and finish lines seen from above: two rows of ten squares across the lane, dark
+// and light in turn along each row and from one row to the next.
+TEST_F(LookTest, TheStartAndFinishLinesAreChequered) {
+    content::RegisterContent();
+    Sun({90, 0, 0});
+    RenderSettings::ambientLight = Color(0.5f, 0.5f, 0.5f);
+    struct Line {
+        const char* piece;
+        float z;
+    };
+    for (Line line : {Line{"GameItem/StartLine", content::kStartPointDistance + 3.0f},
+                      Line{"GameItem/FinishLine", content::kFinishGateDistance}}) {
+        const Template* tpl = Templates::Load(line.piece);
+        ASSERT_TRUE(tpl) << line.piece;
+        GameObject* piece = Instantiate(*tpl, Track());
+        Camera* cam = AddCamera({0, 14, line.z}, Quaternion::Euler(90, 0, 0));
+        render::Pixels frame = Draw();
+        Save(frame, std::string("chequer-") + (line.z > 9.5f ? "finish" : "start"));
+        const float square = content::kLaneWidth / 10.0f;
+        int rowStart[2] = {0, 0};
+        for (int row = 0; row < 2; ++row) {
+            float z = line.z + (row == 0 ? -0.65f : 0.65f) * square;
+            for (int i = 0; i < 10; ++i) {
+                float x = -content::kLaneWidth * 0.5f + square * (static_cast<float>(i) + 0.5f);
+                int b = Brightness(At(frame, *cam, {x, 0.02f, z}));
+                int next = i < 9 ? Brightness(At(frame, *cam, {x + square, 0.02f, z})) : b;
+                if (i == 0) rowStart[row] = b;
+                if (i < 9) {
+                    EXPECT_GT(std::abs(b - next), 200) << line.piece << " row " << row << " square " << i;
+                }
+            }
+        }
+        EXPECT_GT(std::abs(rowStart[0] - rowStart[1]), 200) << line.piece << ": the rows start with opposite squares";
+        Destroy(piece);
+        Destroy(&cam->gameObject());
+        world_->Frame();
+    }
+}
+
+// Looking up towards the sun: its disc is the brightest patch of the sky, and a piece of the
+// track in front of it hides it entirely (the disc is drawn over the sky, not over the world).
+TEST_F(LookTest, TheSunShinesInTheSkyAndHidesBehindTheTrack) {
+    RenderSettings::skyTop = Color(0.2f, 0.4f, 0.9f, 1.0f);
+    RenderSettings::skyHorizon = Color(0.7f, 0.8f, 0.95f);
+    RenderSettings::scenery = true;
+    RenderSettings::qualityLevel = 2;
+    Sun({25, 180, 0});
+    Vector3 toSun = -(Quaternion::Euler(25, 180, 0) * Vector3::forward());
+    Camera* cam = AddCamera({0, 5, 0}, Quaternion::LookRotation(toSun, Vector3::up()));
+    cam->farClipPlane = 1500.0f;
+    Vector3 sunPoint = cam->transform().position() + toSun * 1000.0f;
+    Vector3 aside = cam->transform().position() + (toSun + Vector3{0.3f, 0, 0}).normalized() * 1000.0f;
+
+    render::Pixels open = Draw();
+    Save(open, "sun");
+    Rgb sun = At(open, *cam, sunPoint), sky = At(open, *cam, aside);
+    EXPECT_GT(Brightness(sun), Brightness(sky) + 60) << "sun " << sun.r << "," << sun.g << "," << sun.b;
+
+    Transform* track = Track();
+    AddMesh(track, Mesh::Box({30, 30, 1}), cam->transform().position() + toSun * 40.0f, Color(0.3f, 0.3f, 0.3f));
+    render::Pixels hidden = Draw();
+    Rgb covered = At(hidden, *cam, sunPoint);
+    Rgb wall = At(hidden, *cam, cam->transform().position() + (toSun + Vector3{0.05f, 0, 0}).normalized() * 40.0f);
+    EXPECT_LT(std::abs(Brightness(covered) - Brightness(wall)), 12) << "the sun does not shine through the wall";
+}
+
+// The patch the car leaves on the road under it is an oval: dark beside the body's middle, while
+// the corners of the box it fits in show the plain road.
+TEST_F(LookTest, TheCarsShadowPatchIsAnOval) {
+    content::RegisterContent();
+    Sun({90, 0, 0});
+    RenderSettings::qualityLevel = 2;
+    Transform* track = Track();
+    MeshRenderer* deck = AddMesh(track, Mesh::Box({20, 1, 20}), {0, -0.5f, 0}, Color(0.6f, 0.6f, 0.62f));
+    deck->gameObject().AddComponent<BoxCollider>(Vector3(20, 1, 20));
+    const Template* tpl = Templates::Load("Car/The_Comet");
+    ASSERT_TRUE(tpl);
+    GameObject* car = Instantiate(*tpl, Vector3(0, 0.8f, 0), Quaternion::identity());
+    // The patch is placed only while a picture is drawn (a headless run saves its ray); the
+    // world's reset clears the hook again.
+    Engine::drawHook = [] {};
+    world_->Step(1.0f);
+    GameObject* decal = nullptr;
+    for (Transform* t : car->GetComponentsInChildren<Transform>(true))
+        if (t->gameObject().name() == "ShadowDecal") decal = &t->gameObject();
+    ASSERT_TRUE(decal);
+    Camera* cam = AddCamera({0, 12, 0}, Quaternion::Euler(90, 0, 0));
+    render::Pixels frame = Draw();
+    Save(frame, "car-shadow-patch");
+    Transform& d = decal->transform();
+    int road = Brightness(At(frame, *cam, {8, 0, 8}));
+    for (float sx : {-1.0f, 1.0f}) {
+        int beside = Brightness(At(frame, *cam, d.TransformPoint({sx * 0.44f, 0, 0})));
+        EXPECT_LT(beside, road * 3 / 4) << "the patch beside the body, side " << sx;
+        for (float sz : {-1.0f, 1.0f}) {
+            int corner = Brightness(At(frame, *cam, d.TransformPoint({sx * 0.46f, 0, sz * 0.46f})));
+            EXPECT_GT(corner, road * 9 / 10) << "the corner " << sx << ", " << sz << " is plain road";
+        }
+    }
+}
+
+// The landscape is made up once for a track's layout: a piece that changes colour (a lamp of
+// the track turned off and on again) is drawn in its new colour without the landscape being
+// made again, while a piece that moves makes it anew around the new layout.
+TEST_F(LookTest, TheLandscapeIsMadeOnceForATrackLayout) {
+    Sun({60, 0, 0});
+    RenderSettings::scenery = true;
+    RenderSettings::scenerySeed = 7;
+    RenderSettings::sceneryEnvironment = "hills";
+    Transform* track = Track();
+    std::vector<MeshRenderer*> decks;
+    for (int i = 0; i < 10; ++i)
+        decks.push_back(AddMesh(track, Mesh::Box({12, 1, 10}), {0, 20, static_cast<float>(i) * 10.0f}, Color(0.4f, 0.4f, 0.45f)));
+    Camera* cam = AddCamera({0, 40, 20}, Quaternion::Euler(90, 0, 0));
+
+    Draw();
+    const int builds = renderer().scene().sceneryBuilds();
+    EXPECT_GT(renderer().scene().sceneryProps(), 0);
+
+    MeshRenderer* lamp = decks[2];
+    lamp->set_enabled(false);
+    lamp->material.color = Color(0.9f, 0.1f, 0.1f);
+    lamp->set_enabled(true);
+    render::Pixels recoloured = Draw();
+    Rgb c = At(recoloured, *cam, {0, 20.5f, 20});
+    EXPECT_GT(c.r, c.g + 40) << "the piece shows its new colour";
+    EXPECT_EQ(renderer().scene().sceneryBuilds(), builds) << "same layout, same landscape";
+
+    decks[9]->set_enabled(false);
+    decks[9]->transform().set_position({30, 20, 90});
+    decks[9]->set_enabled(true);
+    Draw();
+    EXPECT_EQ(renderer().scene().sceneryBuilds(), builds + 1) << "a moved piece gets the landscape out of its way";
+}
+
 // Track pieces are drawn from the grid built when they appeared; a part with a behaviour of
 // its own stays outside it and is drawn where it is now.
 TEST_F(LookTest, StaticPiecesStayInTheGridAndMovingOnesMove) {
@@ -236,6 +410,55 @@ TEST_F(LookTest, ASceneLoadsBehindBlackAndFadesInOnceTheCarIsPlaced) {
     EXPECT_EQ(renderer().fade(), 0.0f);
     EXPECT_GT(Brightness(PixelAt(Draw(), kWidth / 2, kHeight / 2)), 300);
     renderer().SetTransitions(false);
+}
+
+// A restart leaves the level through a fade: the old scene darkens over a few frames while the
+// load waits, the switch comes only once the screen is black, and the new scene then fades in.
+TEST_F(LookTest, ARestartFadesTheOldSceneOutBeforeTheSwitch) {
+    SceneManager::Register("FadeTestScene", [](Scene&) {
+        GameObject* sun = GameObject::Create("Sun");
+        sun->transform().set_eulerAngles({50, 0, 0});
+        sun->AddComponent<Light>()->color = Color::white();
+        AddCamera({0, 3, -10}, Quaternion::identity());
+        AddMesh(nullptr, Mesh::Box({6, 6, 1}), {0, 3, 0}, Color::white());
+        RenderSettings::focus = &GameObject::Create("Car")->transform();
+    });
+    SceneManager::LoadSceneImmediate("FadeTestScene");
+    struct Frame {
+        int brightness;
+        int loads;
+    };
+    std::vector<Frame> frames;
+    int loads = 0;
+    int handler = SceneManager::sceneLoaded.Add([&](Scene&) { ++loads; });
+    renderer().SetTransitions(true);
+    Engine::drawHook = [&] {
+        renderer().Render(kWidth, kHeight);
+        render::Pixels frame = render::Renderer::ReadScreen(kWidth, kHeight);
+        if (frames.size() == 2 && loads == 0 && SceneManager::HasPendingLoad()) Save(frame, "restart-fading-out");
+        frames.push_back({Brightness(PixelAt(frame, kWidth / 2, kHeight / 2)), loads});
+    };
+    world_->Frames(30);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GT(frames.back().brightness, 300) << "the scene is in view before the restart";
+
+    frames.clear();
+    SceneManager::LoadScene("FadeTestScene");
+    world_->Frames(60);
+    Engine::drawHook = nullptr;
+    renderer().SetTransitions(false);
+    SceneManager::sceneLoaded.Remove(handler);
+
+    ASSERT_EQ(loads, 1) << "the restart happened";
+    size_t switched = 0;
+    while (switched < frames.size() && frames[switched].loads == 0) ++switched;
+    ASSERT_GE(switched, 4u) << "the old scene fades over several frames before the switch";
+    ASSERT_LT(switched, frames.size());
+    for (size_t i = 1; i < switched; ++i) EXPECT_LE(frames[i].brightness, frames[i - 1].brightness) << "frame " << i;
+    EXPECT_GT(frames[0].brightness, frames[switched - 1].brightness);
+    EXPECT_EQ(frames[switched - 1].brightness, 0) << "the last frame of the old scene is black";
+    EXPECT_EQ(frames[switched].brightness, 0) << "the new scene starts black";
+    EXPECT_GT(frames.back().brightness, 300) << "and fades in";
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ void BuildSelectLevel(GameObject& root) {
                            Color{0.75f, 0.3f, 0.85f}, Color{0.95f, 0.8f, 0.2f}, Color{0.2f, 0.75f, 0.8f},
                            Color{0.9f, 0.3f, 0.35f}, Color{0.55f, 0.6f, 0.7f}, Color{0.45f, 0.35f, 0.95f},
                            Color{0.6f, 0.85f, 0.2f}};
-    GameObject& window = BuildWindow(root, {1700, 940}, "SELECT LEVEL");
+    GameObject& layer = AddStretchLayer(root);
+    GameObject& window = BuildWindow(layer, {1700, 940}, "SELECT LEVEL");
+    StretchContent(layer, *window.transform().parent());
 
     // The grid of the tab, four by two, with the tab arrows at its sides.
     GameObject* grid = CreateUIObject("Levels", &window.transform());
@@ -139,6 +141,7 @@ void BuildSelectLevel(GameObject& root) {
     Bind(start, behaviour, &pupSelectLevel::OnNextClick);
     Button& close = AddIconButton(window, "CloseButton", "close", "", {790, 410}, {110, 110}, kRed);
     Bind(close, behaviour, &pupSelectLevel::OnClose);
+    AddOpeningHint(window, "TAP A LEVEL, THEN START", {-310, 345}, {760, 74});
 }
 
 // ---- Rewards ----
@@ -161,7 +164,9 @@ constexpr std::array<DayReward, 7> kDailySchedule{{
 
 void BuildDailyReward(GameObject& root) {
     auto* behaviour = root.AddComponent<pupDailyReward>();
-    GameObject& window = BuildWindow(root, {1700, 560}, "DAILY REWARD");
+    GameObject& layer = AddStretchLayer(root);
+    GameObject& window = BuildWindow(layer, {1700, 560}, "DAILY REWARD");
+    StretchContent(layer, *window.transform().parent());
     for (size_t i = 0; i < kDailySchedule.size(); ++i) {
         const DayReward& r = kDailySchedule[i];
         const Vector2 at{-690.0f + 230.0f * static_cast<float>(i), -10};
@@ -296,30 +301,37 @@ Slider& AddVolumeSlider(GameObject& parent, Vector2 position) {
 
 void BuildSetting(GameObject& root) {
     auto* behaviour = root.AddComponent<pupSetting>();
-    GameObject& window = BuildWindow(root, {1100, 760}, "SETTINGS");
+    GameObject& window = BuildWindow(root, {1100, 840}, "SETTINGS");
 
-    AddLabel(window, "QualityCaption", "GRAPHICS", 44, {-300, 200}, {340, 70}, kDim, TextAnchor::MiddleLeft);
-    Button& qBack = AddIconButton(window, "PreQuality", "arrow_left", "", {40, 200}, {100, 100}, kBlue);
+    AddLabel(window, "QualityCaption", "GRAPHICS", 44, {-300, 240}, {340, 70}, kDim, TextAnchor::MiddleLeft);
+    Button& qBack = AddIconButton(window, "PreQuality", "arrow_left", "", {40, 240}, {100, 100}, kBlue);
     Bind(qBack, behaviour, &pupSetting::PreQuality);
-    behaviour->txtQuality = &AddLabel(window, "TxtQuality", "MEDIUM", 48, {230, 200}, {260, 70});
-    Button& qNext = AddIconButton(window, "NextQuality", "arrow_right", "", {420, 200}, {100, 100}, kBlue);
+    behaviour->txtQuality = &AddLabel(window, "TxtQuality", "MEDIUM", 48, {230, 240}, {260, 70});
+    Button& qNext = AddIconButton(window, "NextQuality", "arrow_right", "", {420, 240}, {100, 100}, kBlue);
     Bind(qNext, behaviour, &pupSetting::NextQuality);
 
-    AddLabel(window, "VolumeCaption", "VOLUME", 44, {-300, 60}, {340, 70}, kDim, TextAnchor::MiddleLeft);
-    AddIcon(window, "SoundIcon", "sound", {-20, 60}, 70, kTextColor);
-    Slider& volume = AddVolumeSlider(window, {260, 60});
+    AddLabel(window, "VolumeCaption", "VOLUME", 44, {-300, 110}, {340, 70}, kDim, TextAnchor::MiddleLeft);
+    AddIcon(window, "SoundIcon", "sound", {-20, 110}, 70, kTextColor);
+    Slider& volume = AddVolumeSlider(window, {260, 110});
     behaviour->volumeSlider = &volume;
     Ref<pupSetting> target = behaviour;
     volume.onValueChanged.Add([target](float) {
         if (target) target->OnChaneVolume();
     });
 
-    AddLabel(window, "ControlCaption", "CONTROLS", 44, {-300, -80}, {340, 70}, kDim, TextAnchor::MiddleLeft);
-    Button& control = AddIconButton(window, "ControlButton", "steering_wheel", "Button D", {230, -80}, {460, 110}, kBlue);
+    AddLabel(window, "ControlCaption", "CONTROLS", 44, {-300, -20}, {340, 70}, kDim, TextAnchor::MiddleLeft);
+    Button& control = AddIconButton(window, "ControlButton", "steering_wheel", "Button D", {230, -20}, {460, 110}, kBlue);
     behaviour->txtControl = ButtonLabel(control);
     Bind(control, behaviour, &pupSetting::OnSelectControl);
 
-    Button& close = AddIconButton(window, "CloseButton", "check", "OK", {0, -260}, kButton, kGreen);
+    // The best run's ghost beside the car, on or off.
+    AddLabel(window, "GhostCaption", "GHOST CAR", 44, {-300, -150}, {340, 70}, kDim, TextAnchor::MiddleLeft);
+    Button& ghost = AddIconButton(window, "GhostButton", "car", pupSetting::kGhostOn, {230, -150}, {460, 110}, kPurple);
+    behaviour->btnGhost = &ghost;
+    behaviour->txtGhost = ButtonLabel(ghost);
+    Bind(ghost, behaviour, &pupSetting::OnGhostToggle);
+
+    Button& close = AddIconButton(window, "CloseButton", "check", "OK", {0, -310}, kButton, kGreen);
     Bind(close, behaviour, &pupSetting::OnClose);
 }
 
@@ -373,10 +385,14 @@ void BuildRate(GameObject& root) {
 }
 
 void BuildLoading(GameObject& root) {
-    auto* face = root.AddComponent<Image>();
+    // The backdrop reaches a little past every edge of any screen shape.
+    GameObject& layer = AddStretchLayer(root);
+    auto* face = layer.AddComponent<Image>();
     face->color = Color{0.08f, 0.1f, 0.16f, 1.0f};
-    AddLabel(root, "Title", "KESTROVA", 140, {0, 60}, {1400, 200}, palette::kCoin);
-    AddLabel(root, "Loading", "Loading...", 48, {0, -120}, {800, 80}, kDim);
+    GameObject& content = AddStretchGroup(layer, "Content");
+    AddLabel(content, "Title", "KESTROVA", 140, {0, 60}, {1400, 200}, palette::kCoin);
+    AddLabel(content, "Loading", "Loading...", 48, {0, -120}, {800, 80}, kDim);
+    StretchContent(layer, content.transform());
     root.AddComponent<pupLoading>();
 }
 

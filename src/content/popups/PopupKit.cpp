@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/ScoreText.h"
+#include "ui/SettingPopups.h"
 
 using namespace engine;
 
@@ -44,6 +45,28 @@ GameObject& AddFramedPanel(GameObject& parent, const std::string& name, Vector2 
     face->GetComponent<RectTransform>()->SetStretch({0, 0}, {1, 1}, border, border, border, border);
     AddRounded(*face, fill, std::max(4.0f, 34.0f - border)).raycastTarget = false;
     return *face;
+}
+
+GameObject& AddStretchLayer(GameObject& root) {
+    GameObject* layer = CreateUIObject("Stretch", &root.transform());
+    // Centred with the reference size until StretchPopup measures the screen on its start.
+    layer->GetComponent<RectTransform>()->SetFixed({0.5f, 0.5f}, {1940, 1100});
+    layer->AddComponent<StretchPopup>();
+    return *layer;
+}
+
+void StretchContent(GameObject& layer, Transform& content) {
+    if (auto* stretch = layer.GetComponent<StretchPopup>()) stretch->mainContent = &content;
+}
+
+GameObject& AddOpeningHint(GameObject& parent, const std::string& text, Vector2 position, Vector2 size, float seconds) {
+    GameObject& face = AddFramedPanel(parent, "OpeningHint", size, position, kInset, kGold, 4.0f);
+    GameObject& hint = face.transform().parent()->gameObject();
+    hint.GetComponent<Image>()->raycastTarget = false;
+    Text& label = AddLabel(face, "Text", text, static_cast<int>(size.y * 0.5f), {0, 0}, size, kTextColor);
+    label.bold = true;
+    hint.AddComponent<OpeningEffectView>()->time = seconds;
+    return hint;
 }
 
 GameObject& BuildWindow(GameObject& root, Vector2 size, const std::string& title, Text** titleLabel) {

@@ -52,6 +52,17 @@ void RegisterPopup(const std::string& name, std::function<void(engine::GameObjec
 engine::GameObject& BuildWindow(engine::GameObject& root, engine::Vector2 size, const std::string& title,
                                 engine::Text** titleLabel = nullptr);
 
+// A layer over the whole screen for the popups wider than a narrow screen: StretchPopup sizes it
+// to the screen's shape (a little beyond every edge) and shrinks `content`, once set, on screens
+// narrower than 16:9. Build the window in it, then pass the window's frame to StretchContent.
+engine::GameObject& AddStretchLayer(engine::GameObject& root);
+void StretchContent(engine::GameObject& layer, engine::Transform& content);
+
+// A hint across the popup that slides off to the left after `seconds` (OpeningEffectView) and
+// takes no presses meanwhile.
+engine::GameObject& AddOpeningHint(engine::GameObject& parent, const std::string& text, engine::Vector2 position,
+                                   engine::Vector2 size, float seconds = 2.0f);
+
 // A rounded rectangle in a colour with a thin lighter frame; returns the inner face.
 engine::GameObject& AddFramedPanel(engine::GameObject& parent, const std::string& name, engine::Vector2 size,
                                    engine::Vector2 position, engine::Color fill, engine::Color frame = kFrame,

@@ -1,13 +1,20 @@
 // The popups of the end of a level and of the pause: "Complete", "Fail", "ReviveAds", "Pause".
 
+#include <memory>
+
+#include "audio/GameSounds.h"
 #include "content/Palette.h"
 #include "content/popups/PopupCanvas.h"
 #include "content/popups/PopupKit.h"
+#include "engine/Animation.h"
+#include "engine/Audio.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/ResultPopups.h"
 #include "ui/ScoreText.h"
+#include "ui/SettingPopups.h"
+#include "track/Props.h"
 
 using namespace engine;
 
@@ -29,6 +36,58 @@ GameObject& AddGroupObject(GameObject& parent, const char* name) {
     return *go;
 }
 
+constexpr float kStarLands = 0.28f;
+constexpr float kStarClip = 0.6f;
+constexpr int kSparks = 4;
+
+// A star's entrance: it drops in spinning and oversized, lands with its sound and a burst of
+// sparks, settles, and hands the turn on to the next part of the popup.
+std::shared_ptr<const AnimationClip> StarEntrance() {
+    static const std::shared_ptr<const AnimationClip> clip = [] {
+        AnimationClip c("StarIn", kStarClip);
+        c.AddScale("", {{0.0f, Vector3(2.2f, 2.2f, 1)}, {kStarLands, Vector3(0.85f, 0.85f, 1)},
+                        {0.4f, Vector3(1.12f, 1.12f, 1)}, {0.5f, Vector3::one()}},
+                   Ease::OutQuad);
+        c.AddRotation("", {{0.0f, Vector3(0, 0, -120)}, {kStarLands, Vector3::zero()}}, Ease::OutQuad);
+        c.AddAlpha("", {{0.0f, 0.0f}, {0.12f, 1.0f}});
+        c.AddActive("Sparkles", {{0.0f, false}, {kStarLands, true}, {kStarClip, false}});
+        for (int i = 0; i < kSparks; ++i) {
+            const std::string path = "Sparkles/Spark" + std::to_string(i + 1);
+            const float dx = (i % 2 == 0 ? -1.0f : 1.0f) * 130.0f, dy = (i < 2 ? 1.0f : -1.0f) * 105.0f;
+            c.AddAnchoredPosition(path, {{kStarLands, Vector2(0, 0)}, {kStarClip, Vector2(dx, dy)}}, Ease::OutQuad);
+            c.AddAlpha(path, {{kStarLands, 1.0f}, {kStarClip, 0.0f}});
+        }
+        c.AddEvent(kStarLands, "PlayRestOfFXs");
+        c.AddEvent(kStarClip, [](Animation& a) {
+            if (auto* next = a.GetComponent<TriggerNextAnimation>()) next->PlayNext();
+        });
+        return std::make_shared<const AnimationClip>(std::move(c));
+    }();
+    return clip;
+}
+
+void AddEarnedStar(Image& star) {
+    GameObject& go = star.gameObject();
+    // Out of sight until its turn in the entrance.
+    go.transform().set_localScale(Vector3::zero());
+    GameObject* sparkles = CreateUIObject("Sparkles", &go.transform());
+    sparkles->GetComponent<RectTransform>()->SetStretch();
+    for (int i = 0; i < kSparks; ++i)
+        AddIcon(*sparkles, "Spark" + std::to_string(i + 1), "star", {0, 0}, 50, Color{1.0f, 1.0f, 0.92f, 1.0f});
+    sparkles->SetActive(false);
+
+    auto* hit = go.AddComponent<AudioSource>();
+    hit->clip = std::string(game_sounds::kStar);
+    auto* effects = go.AddComponent<SuccessStarEffects>();
+    effects->HitSFX = hit;
+    effects->Sparkles = sparkles;
+    go.AddComponent<TriggerNextAnimation>();
+    auto* entrance = go.AddComponent<Animation>();
+    entrance->AddClip(StarEntrance());
+    entrance->clip = "StarIn";
+    entrance->playAutomatically = false;
+}
+
 void BuildComplete(GameObject& root) {
     auto* behaviour = root.AddComponent<pupComplete>();
     Text* title = nullptr;
@@ -42,7 +101,7 @@ void BuildComplete(GameObject& root) {
         const float size = i == 1 ? 170.0f : 140.0f;
         AddIcon(window, "StarSlot" + std::to_string(i + 1), "star", at, size, Color{0, 0, 0, 0.45f});
         Image& star = AddIcon(window, "Star" + std::to_string(i + 1), "star", at, size, kGold);
-        star.gameObject().AddComponent<PopIn>();
+        AddEarnedStar(star);
         behaviour->StarContainer.emplace_back(&star.gameObject());
     }
 
