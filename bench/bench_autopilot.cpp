@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "content/Autopilot.h"
 #include "content/Content.h"
 #include "content/Showcase.h"
@@ -58,7 +60,9 @@ double PlayLevelOne(const std::optional<std::string>& map) {
 }
 
 void RunLevels(benchmark::State& state, const std::optional<std::string>& map, const char* failure) {
-    auto saves = std::filesystem::temp_directory_path() / "kestrova-bench-autopilot";
+    // One folder per process: two benchmark runs at once must not log into, or remove, each
+    // other's saves.
+    auto saves = std::filesystem::temp_directory_path() / ("kestrova-bench-autopilot-" + std::to_string(::getpid()));
     std::filesystem::create_directories(saves);
     Paths::SetSaveDir(saves);
     double game = 0, wall = 0;
