@@ -118,6 +118,7 @@ private:
     GlVertexArray vertexArray_;
     GlBuffer vertexBuffer_;
     size_t capacity_ = 0;
+    int screenWidth_ = 0, screenHeight_ = 0;
     GlTexture iconTexture_;
     IconAtlas atlas_;
     bool iconsReady_ = false;
