@@ -1,10 +1,10 @@
 // What the UI pass costs on its own, and the whole frame around it, over the real game's
 // canvases at 1280x720: level 1 with its HUD, level 1 with a popup open (pause, complete, fail,
-// the revive offer, settings), and the garage menu. Each iteration runs one game frame (1/60 s),
+// the revive offer, settings, level selection, the daily reward), and the garage menu. Each iteration runs one game frame (1/60 s),
 // so counting labels count and clocks tick as they would; only the drawing is timed, with a
 // glFinish after it so a software renderer's queued work is counted where it is done.
-// range(0) is the screen (see kScreens), range(1) 0 for the UI pass alone (a UI renderer of
-// its own over the last frame), 1 for the whole frame at MEDIUM.
+// range(0) is the screen (0 the HUD, a popup kind's number, 100 the garage), range(1) 0 for the
+// UI pass alone (a UI renderer of its own over the last frame), 1 for the whole frame at MEDIUM.
 // Runs on SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise; with Mesa's software
 // renderer, LP_NUM_THREADS sets its thread count.
 

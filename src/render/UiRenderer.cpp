@@ -610,10 +610,15 @@ void UiRenderer::Flush(int width, int height, FrameStats& stats) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const GlProgram& program : programs_) {
-        program.Use();
-        program.Set("uScreen", Vector2{static_cast<float>(width), static_cast<float>(height)});
-        program.Set("uTexture", 0);
+    // Uniforms stay with their programs: they are set again only when the screen changes size.
+    if (width != screenWidth_ || height != screenHeight_) {
+        screenWidth_ = width;
+        screenHeight_ = height;
+        for (const GlProgram& program : programs_) {
+            program.Use();
+            program.Set("uScreen", Vector2{static_cast<float>(width), static_cast<float>(height)});
+            program.Set("uTexture", 0);
+        }
     }
     glActiveTexture(GL_TEXTURE0);
 

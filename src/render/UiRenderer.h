@@ -4,6 +4,13 @@
 // rectangles, ellipses or the built-in icons, cut to their fill amount; texts are rendered
 // lines from the text cache. Everything is drawn in screen pixels at full window resolution,
 // whatever the 3-D resolution scale, so labels stay sharp on the low quality level.
+//
+// A software renderer pays for every pixel it shades and every call, so a frame's quads go in
+// two passes: first, without blending, the boxes that opaque panels cover fully (a see-through
+// panel lying on one opaque colour counts, as the colour it comes out as), with nothing under
+// them drawn; then what is left of every quad, blended, in layers of pieces that share no pixel,
+// each kind of piece in one call. Text lines share atlas pages, so a screen's labels are one
+// kind. The picture is the one plain painter's order gives (SetCutCovered(false) draws that).
 
 #include <array>
 #include <vector>
@@ -118,6 +125,7 @@ private:
     GlVertexArray vertexArray_;
     GlBuffer vertexBuffer_;
     size_t capacity_ = 0;
+    int screenWidth_ = 0, screenHeight_ = 0;
     GlTexture iconTexture_;
     IconAtlas atlas_;
     bool iconsReady_ = false;
