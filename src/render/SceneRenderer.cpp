@@ -886,6 +886,7 @@ bool SceneRenderer::PrepareShadow(const QualitySettings& q, FrameStats& stats) {
         GLuint fb = 0;
         glGenFramebuffers(1, &fb);
         shadowFramebuffer_ = GlFramebuffer(fb);
+        shadowDrawn_ = false;
         glBindFramebuffer(GL_FRAMEBUFFER, fb);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_.get(), 0);
         glDrawBuffer(GL_NONE);
@@ -1039,7 +1040,28 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         return world_.mesh(r.slot);
     };
 
+    bool redrawShadow = false;
     if (shadow) {
+        // The map holds what it held last time when nothing in it has moved (a car waiting at
+        // the start, a paused game, a second camera): it is drawn again only when its box or
+        // any caster in it changed.
+        size_t casterKey = 1469598103934665603ull ^ static_cast<size_t>(shadowSize_);
+        auto mix = [&casterKey](const void* data, size_t bytes) {
+            const auto* b = static_cast<const unsigned char*>(data);
+            for (size_t i = 0; i < bytes; ++i) casterKey = (casterKey ^ b[i]) * 1099511628211ull;
+        };
+        mix(shadowViewProjection_.m, sizeof(shadowViewProjection_.m));
+        for (const DrawRange& r : shadowRanges_) {
+            const void* mesh = meshOf(r).get();
+            mix(&mesh, sizeof(mesh));
+            mix(&frameInstances_[r.first], r.count * sizeof(InstanceData));
+        }
+        redrawShadow = !shadowDrawn_ || casterKey != shadowKey_;
+        shadowKey_ = casterKey;
+        shadowDrawn_ = true;
+        for (const DrawRange& r : shadowRanges_) stats.shadowCasters += static_cast<int>(r.count);
+    }
+    if (redrawShadow) {
         GLint target = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
@@ -1057,15 +1079,13 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         glPolygonOffset(1.0f, 2.0f);
         depthProgram_.Use();
         depthProgram_.Set("uViewProjection", shadowViewProjection_);
-        int casters = 0;
+        ++stats.shadowDraws;
         for (const DrawRange& r : shadowRanges_) {
             const auto& mesh = meshOf(r);
             const GpuMesh& g = meshes_.Get(mesh);
             DrawInstances(g, r.first, r.count);
             ++stats.drawCalls;
-            casters += static_cast<int>(r.count);
         }
-        stats.shadowCasters += casters;
         glDisable(GL_POLYGON_OFFSET_FILL);
         glCullFace(GL_BACK);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));

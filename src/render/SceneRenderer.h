@@ -31,7 +31,8 @@ struct FrameStats {
     int particles = 0;
     int uiElements = 0;
     int textLines = 0;
-    int shadowCasters = 0;  // instances drawn into the shadow map
+    int shadowCasters = 0;  // instances in the shadow map, drawn this frame or kept from before
+    int shadowDraws = 0;    // times the shadow map was drawn this frame
     int staticItems = 0;    // what the level's static grid holds
 };
 
@@ -157,6 +158,9 @@ private:
     engine::Matrix4x4 shadowViewProjection_;
     engine::Vector3 shadowLo_, shadowHi_;
     bool shadowReady_ = false;
+    // What the map was last drawn with, to skip drawing it again unchanged.
+    size_t shadowKey_ = 0;
+    bool shadowDrawn_ = false;
 
     // Motion of the followed car, for the view's widening and shake.
     bool motionEffects_ = false;

@@ -102,6 +102,33 @@ TEST_P(ShadowTest, TheRoadUnderAFlyingCarIsDarkerThanTheLitRoad) {
 
 INSTANTIATE_TEST_SUITE_P(Qualities, ShadowTest, ::testing::Values(1, 2, 3));
 
+// At HIGH the shadow map is drawn again only when something in it moved: a car standing still
+// keeps its shadow from the last map, and a car that moves takes its shadow along.
+TEST_F(LookTest, TheShadowMapIsKeptWhileNothingMovesAndFollowsTheCar) {
+    RenderSettings::qualityLevel = 3;
+    Sun({90, 0, 0});
+    Transform* track = Track();
+    AddMesh(track, Mesh::Box({12, 1, 40}), {0, -0.5f, 0}, Color(0.6f, 0.6f, 0.62f), Surface::Asphalt);
+    GameObject* car = GameObject::Create("Car");
+    car->transform().set_position({0, 8, 0});
+    car->AddComponent<MeshRenderer>(Mesh::Box({2, 1.2f, 4}), Material{Color::red()});
+    RenderSettings::focus = &car->transform();
+    Camera* cam = AddCamera({-22, 7, 0}, Quaternion::Euler(12, 90, 0));
+
+    Draw();
+    EXPECT_EQ(renderer().stats().shadowDraws, 1);
+    render::Pixels still = Draw();
+    EXPECT_EQ(renderer().stats().shadowDraws, 0) << "nothing moved: the map is kept";
+    EXPECT_LT(Brightness(At(still, *cam, {0, 0, 0})), Brightness(At(still, *cam, {0, 0, 9})) * 4 / 5)
+        << "the kept map still shades the road under the car";
+
+    car->transform().set_position({0, 8, 9});
+    render::Pixels moved = Draw();
+    EXPECT_EQ(renderer().stats().shadowDraws, 1) << "the car moved: the map is drawn again";
+    EXPECT_LT(Brightness(At(moved, *cam, {0, 0, 9})), Brightness(At(moved, *cam, {0, 0, 0})) * 4 / 5)
+        << "the shadow went with the car";
+}
+
 // Looking along a track into the distance: with the landscape on, hills, trees or buildings
 // stand above the horizon where without it there is only sky.
 TEST_F(LookTest, TheLandscapeRisesAboveTheHorizonAroundTheTrack) {
