@@ -18,6 +18,7 @@
 #include "core/GarageHelper.h"
 #include "driving/CarLights.h"
 #include "track/Props.h"
+#include "engine/Engine.h"
 #include "engine/Rendering.h"
 #include "engine/Scene.h"
 #include "engine/Templates.h"
@@ -208,6 +209,11 @@ TEST(CarTemplates, CatalogRatingsShowInTheTuning) {
 
 TEST(CarTemplates, TheBlobShadowLiesOnTheRoadUnderTheCarAndFadesWithHeight) {
     CarWorld w;
+    // The patch is placed only while frames are drawn; this world stands for a window.
+    struct Drawn {
+        Drawn() { Engine::drawHook = [] {}; }
+        ~Drawn() { Engine::drawHook = nullptr; }
+    } drawn;
     w.Piece("Road40", {0, 0, 0});
     GameObject& car = w.Spawn(CatalogSources().front(), {0, 0.2f, 20});
     w.world.Step(1.0f);
