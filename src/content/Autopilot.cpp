@@ -176,7 +176,11 @@ void Autopilot::WriteInput(InputState& state) {
     auto level = LevelController::Instance;
     GameObject* carObject = level ? level->car.get() : nullptr;
     if (!carObject || !carObject->activeInHierarchy()) return;
-    VehicleController* car = carObject->GetComponent<VehicleController>();
+    if (driven_.get() != carObject || !drivenCar_) {
+        driven_ = carObject;
+        drivenCar_ = carObject->GetComponent<VehicleController>();
+    }
+    VehicleController* car = drivenCar_.get();
     if (!car) return;
 
     const float dt = Time::unscaledDeltaTime > 0.0f ? Time::unscaledDeltaTime : 1.0f / 60.0f;
