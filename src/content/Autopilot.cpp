@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "level/LevelController.h"
 #include "level/LoadLevel.h"
+#include "ui/HUDButtonScreen.h"
 #include "ui/PanelController.h"
 #include "ui/ResultPopups.h"
 #include "vehicle/VehicleController.h"
@@ -35,7 +36,15 @@ constexpr KeyCode kNitroKey = KeyCode::LeftShift;
 
 const NitroButton* FindNitroButton() {
     static Ref<NitroButton> cached;
-    if (!cached) cached = FindObjectOfType<NitroButton>();
+    if (cached) return cached.get();
+    // The HUD holds its own button: while the HUD is up but the button not yet shown, nothing
+    // is gained by searching every object for it each frame.
+    if (auto hud = HUDButtonScreen::Instance) {
+        NitroButton* tank = hud->nitro.get();
+        if (tank && tank->isActiveAndEnabled()) cached = tank;
+        if (tank) return cached.get();
+    }
+    cached = FindObjectOfType<NitroButton>();
     return cached.get();
 }
 
