@@ -254,10 +254,12 @@ void Autopilot::WriteInput(InputState& state) {
     state.horizontal = steer;
 
     // Nitro through the nitro key, pressed only while the HUD's gauge shows it usable.
-    const NitroButton* tank = FindNitroButton();
+    // The button is looked for only when nitro is wanted: before the HUD shows it, that search
+    // walks every object.
+    const bool wanted = pedal > 0.3f && WantsNitro(*car, v, steer);
+    const NitroButton* tank = wanted ? FindNitroButton() : nullptr;
     const bool wasPressing = tank && tank->HUDNitro && tank->HUDNitro->pressing;
-    const bool wanted = tank && pedal > 0.3f && WantsNitro(*car, v, steer);
-    if (wanted && (wasPressing || tank->usable())) {
+    if (tank && (wasPressing || tank->usable())) {
         nitro_ = true;
         state.held.insert(kNitroKey);
     }
