@@ -63,8 +63,7 @@ float WaveAt(Wave w, double phase) {
 
 class Synth {
 public:
-    explicit Synth(double seconds, bool looping = false)
-        : samples_(static_cast<size_t>(seconds * kRate), 0.0f), looping_(looping) {}
+    explicit Synth(double seconds, bool looping = false) : samples_(FramesFor(seconds), 0.0f), looping_(looping) {}
 
     // A note from `start` for `length` seconds, gliding from `freq` to `freqEnd`, with a short
     // attack and an exponential fade. On a looping track a note past the end wraps round.
@@ -109,18 +108,15 @@ public:
     void SetSeamless() { seamless_ = true; }
 
     // Scales the loudest sample to `peak`.
-    engine::AudioClip Finish(std::string_view name, float peak = 0.85f) {
+    std::vector<float> Finish(float peak) {
         float top = 0.0f;
         for (float s : samples_) top = std::max(top, std::fabs(s));
         if (top > 0.0f)
             for (float& s : samples_) s *= peak / top;
-        engine::AudioClip clip;
-        clip.name = std::string(name);
-        clip.sampleRate = kRate;
-        clip.channels = 1;
-        clip.samples = std::move(samples_);
-        return clip;
+        return std::move(samples_);
     }
+
+    static size_t FramesFor(double seconds) { return static_cast<size_t>(seconds * kRate); }
 
 private:
     void Add(size_t index, float value) {
@@ -137,10 +133,23 @@ private:
     Noise noise_;
 };
 
+// A clip of `seconds` whose samples `play` writes into a fresh synthesiser the first time they
+// are asked for; its length is known without them.
+template <typename Play>
+engine::AudioClip Clip(std::string_view name, double seconds, float peak, Play play, bool looping = false) {
+    return engine::AudioClip::OnDemand(std::string(name), kRate, 1, Synth::FramesFor(seconds),
+                                       [seconds, peak, looping, play] {
+                                           Synth s(seconds, looping);
+                                           play(s);
+                                           return s.Finish(peak);
+                                       });
+}
+
+constexpr double kBeat = 0.5;
+
 // A looping track of four bars at 120 beats a minute (8 s), on a minor progression.
-engine::AudioClip Music(std::string_view name, bool driving) {
-    constexpr double beat = 0.5;
-    Synth s(16 * beat, true);
+void PlayMusic(Synth& s, bool driving) {
+    constexpr double beat = kBeat;
     // A minor, F major, C major, G major: roots below A4.
     const int roots[4] = {-24, -28, -21, -26};
     const int chords[4][3] = {{0, 3, 7}, {0, 4, 7}, {0, 4, 7}, {0, 4, 7}};
@@ -175,34 +184,41 @@ engine::AudioClip Music(std::string_view name, bool driving) {
             for (int k = 0; k < 3; ++k)
                 s.Note(barStart, 4 * beat, Tone(root + 12 + chords[bar][k]), 0.08f, Wave::Sine, 0.0, 0.4, 0.3);
     }
-    return s.Finish(name, 0.8f);
 }
 
-engine::AudioClip Arpeggio(std::string_view name, std::initializer_list<int> notes, double step, double ring, Wave w,
-                           float peak = 0.85f) {
-    Synth s(step * static_cast<double>(notes.size()) + ring);
-    double t = 0.0;
-    for (int n : notes) {
-        s.Note(t, step + ring, Tone(n), 0.5f, w, 0.0, 4.0);
-        t += step;
-    }
-    return s.Finish(name, peak);
+engine::AudioClip Music(std::string_view name, bool driving) {
+    return Clip(name, 16 * kBeat, 0.8f, [driving](Synth& s) { PlayMusic(s, driving); }, true);
+}
+
+engine::AudioClip Arpeggio(std::string_view name, std::initializer_list<int> noteList, double step, double ring,
+                           Wave w, float peak = 0.85f) {
+    std::vector<int> notes(noteList);
+    return Clip(name, step * static_cast<double>(notes.size()) + ring, peak, [notes, step, ring, w](Synth& s) {
+        double t = 0.0;
+        for (int n : notes) {
+            s.Note(t, step + ring, Tone(n), 0.5f, w, 0.0, 4.0);
+            t += step;
+        }
+    });
 }
 
 // The engine's note: a 55 Hz firing rhythm with its harmonics and a little roughness. Every
 // partial fits a whole number of cycles in the clip, so the loop has no seam.
 engine::AudioClip Engine() {
-    Synth s(1.0, true);
-    s.SetSeamless();
-    const struct {
-        double freq;
-        float amp;
-        Wave wave;
-    } partials[] = {{55.0, 0.6f, Wave::Saw}, {110.0, 0.35f, Wave::Square}, {165.0, 0.2f, Wave::Saw},
-                    {220.0, 0.12f, Wave::Triangle}, {27.0, 0.25f, Wave::Sine}};
-    for (const auto& p : partials) s.Note(0.0, 1.0, p.freq, p.amp, p.wave, 0.0, 0.0, 0.0001);
-    s.Hiss(0.0, 1.0, 0.06f, 0.2, 0.0);
-    return s.Finish(kEngine, 0.7f);
+    return Clip(
+        kEngine, 1.0, 0.7f,
+        [](Synth& s) {
+            s.SetSeamless();
+            const struct {
+                double freq;
+                float amp;
+                Wave wave;
+            } partials[] = {{55.0, 0.6f, Wave::Saw}, {110.0, 0.35f, Wave::Square}, {165.0, 0.2f, Wave::Saw},
+                            {220.0, 0.12f, Wave::Triangle}, {27.0, 0.25f, Wave::Sine}};
+            for (const auto& p : partials) s.Note(0.0, 1.0, p.freq, p.amp, p.wave, 0.0, 0.0, 0.0001);
+            s.Hiss(0.0, 1.0, 0.06f, 0.2, 0.0);
+        },
+        true);
 }
 
 }  // namespace
@@ -221,97 +237,69 @@ int RegisterGameSounds() {
     std::vector<engine::AudioClip> clips;
     clips.push_back(Music(kBackground, false));
     clips.push_back(Music(kBackgroundIngame, true));
-    {
-        Synth s(0.35);
+    clips.push_back(Clip(kBreakbox, 0.35, 0.85f, [](Synth& s) {
         for (int i = 0; i < 4; ++i) s.Hiss(i * 0.05, 0.12, 0.6f, 0.6, 30.0);
         s.Note(0.0, 0.2, 160.0, 0.5f, Wave::Square, 60.0, 15.0);
-        clips.push_back(s.Finish(kBreakbox));
-    }
+    }));
     clips.push_back(Arpeggio(kCarUnlock, {3, 7, 10, 15, 19}, 0.08, 0.6, Wave::Triangle));
-    {
-        Synth s(0.04);
+    clips.push_back(Clip(kClick, 0.04, 0.6f, [](Synth& s) {
         s.Note(0.0, 0.04, 1400.0, 0.6f, Wave::Square, 900.0, 80.0, 0.001);
-        clips.push_back(s.Finish(kClick, 0.6f));
-    }
+    }));
     clips.push_back(Arpeggio(kCoinCollect, {14, 19}, 0.07, 0.3, Wave::Square, 0.6f));
-    {
-        // Down by half steps, the last one held: the level is lost.
-        Synth s(1.4);
+    // Down by half steps, the last one held: the level is lost.
+    clips.push_back(Clip(kFail, 1.4, 0.75f, [](Synth& s) {
         const int notes[] = {-2, -3, -4, -5};
         for (int i = 0; i < 4; ++i) s.Note(i * 0.22, i == 3 ? 0.7 : 0.24, Tone(notes[i]), 0.5f, Wave::Saw, 0.0, i == 3 ? 2.0 : 5.0);
         s.Note(0.88, 0.5, Tone(-5), 0.1f, Wave::Sine, Tone(-7), 3.0);
-        clips.push_back(s.Finish(kFail, 0.75f));
-    }
-    {
-        // A fanfare: the arpeggio up, then the major chord held.
-        Synth s(1.6);
+    }));
+    // A fanfare: the arpeggio up, then the major chord held.
+    clips.push_back(Clip(kFinish, 1.6, 0.85f, [](Synth& s) {
         const int notes[] = {3, 7, 10, 15};
         for (int i = 0; i < 4; ++i) s.Note(i * 0.1, 0.3, Tone(notes[i]), 0.45f, Wave::Square, 0.0, 6.0);
         for (int n : {3, 7, 10, 15}) s.Note(0.4, 1.2, Tone(n), 0.3f, Wave::Triangle, 0.0, 2.0);
-        clips.push_back(s.Finish(kFinish));
-    }
+    }));
     clips.push_back(Arpeggio(kFinishPopup, {15, 19, 22, 27}, 0.09, 0.5, Wave::Triangle));
-    {
-        Synth s(0.3);
+    clips.push_back(Clip(kImpact, 0.3, 0.85f, [](Synth& s) {
         s.Note(0.0, 0.3, 90.0, 0.8f, Wave::Sine, 40.0, 10.0);
         s.Hiss(0.0, 0.08, 0.4f, 0.3, 30.0);
-        clips.push_back(s.Finish(kImpact));
-    }
+    }));
     clips.push_back(Arpeggio(kGetReward, {10, 15, 19, 22, 27, 31}, 0.06, 0.45, Wave::Sine));
-    {
-        Synth s(0.16);
+    clips.push_back(Clip(kPopupClose, 0.16, 0.55f, [](Synth& s) {
         s.Note(0.0, 0.16, 900.0, 0.5f, Wave::Sine, 380.0, 10.0);
-        clips.push_back(s.Finish(kPopupClose, 0.55f));
-    }
-    {
-        Synth s(0.18);
+    }));
+    clips.push_back(Clip(kPopupOpen, 0.18, 0.55f, [](Synth& s) {
         s.Note(0.0, 0.18, 380.0, 0.5f, Wave::Sine, 950.0, 8.0);
-        clips.push_back(s.Finish(kPopupOpen, 0.55f));
-    }
-    {
-        Synth s(0.4);
+    }));
+    clips.push_back(Clip(kStar, 0.4, 0.6f, [](Synth& s) {
         s.Note(0.0, 0.4, Tone(31), 0.5f, Wave::Sine, 0.0, 8.0);
         s.Note(0.0, 0.4, Tone(43), 0.2f, Wave::Sine, 0.0, 12.0);
-        clips.push_back(s.Finish(kStar, 0.6f));
-    }
+    }));
     clips.push_back(Arpeggio(kItemCoin, {14, 19}, 0.06, 0.25, Wave::Square, 0.55f));
-    {
-        Synth s(0.5);
+    clips.push_back(Clip(kItemNitro, 0.5, 0.7f, [](Synth& s) {
         s.Hiss(0.0, 0.5, 0.5f, 0.15, 3.0);
         s.Note(0.0, 0.5, 180.0, 0.35f, Wave::Saw, 720.0, 3.0);
-        clips.push_back(s.Finish(kItemNitro, 0.7f));
-    }
-    {
-        Synth s(0.35);
+    }));
+    clips.push_back(Clip(kItemClock, 0.35, 0.6f, [](Synth& s) {
         s.Note(0.0, 0.06, 2200.0, 0.5f, Wave::Sine, 0.0, 40.0, 0.001);
         s.Note(0.15, 0.2, 1650.0, 0.5f, Wave::Sine, 0.0, 20.0, 0.001);
-        clips.push_back(s.Finish(kItemClock, 0.6f));
-    }
+    }));
     clips.push_back(Arpeggio(kItemCheckpoint, {3, 7, 10, 15}, 0.07, 0.3, Wave::Triangle));
-    {
-        Synth s(0.15);
+    clips.push_back(Clip(kCountdownTick, 0.15, 0.6f, [](Synth& s) {
         s.Note(0.0, 0.15, 880.0, 0.5f, Wave::Sine, 0.0, 20.0, 0.002);
-        clips.push_back(s.Finish(kCountdownTick, 0.6f));
-    }
-    {
-        Synth s(0.45);
+    }));
+    clips.push_back(Clip(kCountdownGo, 0.45, 0.7f, [](Synth& s) {
         s.Note(0.0, 0.45, 1760.0, 0.5f, Wave::Sine, 0.0, 6.0, 0.002);
         s.Note(0.0, 0.45, 880.0, 0.25f, Wave::Triangle, 0.0, 6.0, 0.002);
-        clips.push_back(s.Finish(kCountdownGo, 0.7f));
-    }
-    {
-        Synth s(0.06);
+    }));
+    clips.push_back(Clip(kTimerTick, 0.06, 0.45f, [](Synth& s) {
         s.Note(0.0, 0.06, 1200.0, 0.5f, Wave::Triangle, 0.0, 50.0, 0.001);
-        clips.push_back(s.Finish(kTimerTick, 0.45f));
-    }
-    {
-        // A blast: a dark rumble, a thump and a crackle that dies away.
-        Synth s(1.0);
+    }));
+    // A blast: a dark rumble, a thump and a crackle that dies away.
+    clips.push_back(Clip(kCrash, 1.0, 0.9f, [](Synth& s) {
         s.Hiss(0.0, 1.0, 0.8f, 0.08, 3.5);
         s.Hiss(0.0, 0.3, 0.4f, 0.7, 12.0);
         s.Note(0.0, 0.5, 110.0, 0.9f, Wave::Sine, 35.0, 6.0);
-        clips.push_back(s.Finish(kCrash, 0.9f));
-    }
+    }));
     clips.push_back(Engine());
 
     int made = 0;

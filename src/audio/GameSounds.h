@@ -1,6 +1,6 @@
 #pragma once
-// The game's sounds, synthesised by our own code at start-up (the game ships no sound files):
-// two short looping music tracks, the effects the audio controller names, the countdown ticks,
+// The game's sounds, synthesised by our own code (the game ships no sound files) once a device
+// that plays them is there: two short looping music tracks, the effects the audio controller names, the countdown ticks,
 // the crash and the engine's looping note, whose pitch the car's revs bend.
 
 #include <string_view>

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "level/LevelController.h"
 #include "level/LoadLevel.h"
+#include "ui/HUDButtonScreen.h"
 #include "ui/PanelController.h"
 #include "ui/ResultPopups.h"
 #include "vehicle/VehicleController.h"
@@ -35,7 +36,15 @@ constexpr KeyCode kNitroKey = KeyCode::LeftShift;
 
 const NitroButton* FindNitroButton() {
     static Ref<NitroButton> cached;
-    if (!cached) cached = FindObjectOfType<NitroButton>();
+    if (cached) return cached.get();
+    // The HUD holds its own button: while the HUD is up but the button not yet shown, nothing
+    // is gained by searching every object for it each frame.
+    if (auto hud = HUDButtonScreen::Instance) {
+        NitroButton* tank = hud->nitro.get();
+        if (tank && tank->isActiveAndEnabled()) cached = tank;
+        if (tank) return cached.get();
+    }
+    cached = FindObjectOfType<NitroButton>();
     return cached.get();
 }
 
@@ -176,7 +185,11 @@ void Autopilot::WriteInput(InputState& state) {
     auto level = LevelController::Instance;
     GameObject* carObject = level ? level->car.get() : nullptr;
     if (!carObject || !carObject->activeInHierarchy()) return;
-    VehicleController* car = carObject->GetComponent<VehicleController>();
+    if (driven_.get() != carObject || !drivenCar_) {
+        driven_ = carObject;
+        drivenCar_ = carObject->GetComponent<VehicleController>();
+    }
+    VehicleController* car = drivenCar_.get();
     if (!car) return;
 
     const float dt = Time::unscaledDeltaTime > 0.0f ? Time::unscaledDeltaTime : 1.0f / 60.0f;
@@ -241,10 +254,12 @@ void Autopilot::WriteInput(InputState& state) {
     state.horizontal = steer;
 
     // Nitro through the nitro key, pressed only while the HUD's gauge shows it usable.
-    const NitroButton* tank = FindNitroButton();
+    // The button is looked for only when nitro is wanted: before the HUD shows it, that search
+    // walks every object.
+    const bool wanted = pedal > 0.3f && WantsNitro(*car, v, steer);
+    const NitroButton* tank = wanted ? FindNitroButton() : nullptr;
     const bool wasPressing = tank && tank->HUDNitro && tank->HUDNitro->pressing;
-    const bool wanted = tank && pedal > 0.3f && WantsNitro(*car, v, steer);
-    if (wanted && (wasPressing || tank->usable())) {
+    if (tank && (wasPressing || tank->usable())) {
         nitro_ = true;
         state.held.insert(kNitroKey);
     }

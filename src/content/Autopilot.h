@@ -90,6 +90,9 @@ private:
     float reverseSteer_ = 0.0f;
     // The popup being answered and how long it has stood.
     engine::Ref<engine::GameObject> popup_;
+    // The car last driven and its controller, looked up once per car rather than every frame.
+    engine::Ref<engine::GameObject> driven_;
+    engine::Ref<engine::VehicleController> drivenCar_;
     float popupSeconds_ = 0.0f;
     bool answered_ = false;
     Tapper tapper_;

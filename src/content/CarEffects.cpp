@@ -132,21 +132,23 @@ AudioSource& AddSound(GameObject& go, const char* clip, bool loop) {
 }
 
 // Noise shaped by an envelope, low-passed by `smoothing` (0 none .. 1 dull).
+// Made only when a device that plays sound asks: a headless run needs just the length.
 AudioClip Noise(const char* name, float seconds, float smoothing, float (*envelope)(float t, float length),
                 float tone = 0.0f) {
-    AudioClip clip;
-    clip.name = name;
-    const int n = static_cast<int>(seconds * static_cast<float>(clip.sampleRate));
-    clip.samples.resize(static_cast<size_t>(n));
-    RandomGenerator random(0x5eed + static_cast<uint32_t>(n));
-    float low = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(clip.sampleRate);
-        low += (random.Range(-1.0f, 1.0f) - low) * (1.0f - smoothing);
-        float s = low + (tone > 0.0f ? 0.3f * std::sin(t * tone * 2.0f * Mathf::PI) : 0.0f);
-        clip.samples[static_cast<size_t>(i)] = Mathf::Clamp(s * envelope(t, seconds), -1.0f, 1.0f);
-    }
-    return clip;
+    const int rate = AudioClip{}.sampleRate;
+    const int n = static_cast<int>(seconds * static_cast<float>(rate));
+    return AudioClip::OnDemand(name, rate, 1, static_cast<size_t>(n), [=] {
+        std::vector<float> samples(static_cast<size_t>(n));
+        RandomGenerator random(0x5eed + static_cast<uint32_t>(n));
+        float low = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(rate);
+            low += (random.Range(-1.0f, 1.0f) - low) * (1.0f - smoothing);
+            float s = low + (tone > 0.0f ? 0.3f * std::sin(t * tone * 2.0f * Mathf::PI) : 0.0f);
+            samples[static_cast<size_t>(i)] = Mathf::Clamp(s * envelope(t, seconds), -1.0f, 1.0f);
+        }
+        return samples;
+    });
 }
 
 }  // namespace

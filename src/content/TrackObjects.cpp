@@ -103,11 +103,14 @@ void BuildCheckpoint(GameObject& root) {
 
 void BuildCoin(GameObject& root) {
     root.set_tag("Coin");
-    // The disc stands on its edge; the coin spins it about the vertical.
-    GameObject& body = AddGroup(root, "CoinBody", {0, kCoinHeight, 0}, Quaternion::Euler(0, 0, 90));
-    auto* renderer = body.AddComponent<MeshRenderer>(Mesh::Cylinder(0.6f, 0.15f, 20), Glow(palette::kCoin, 0.35f));
+    // The trigger holds still while the disc spins inside it: a turning trigger would be moved
+    // in the physics world every frame for nothing.
+    GameObject& body = AddGroup(root, "CoinBody", {0, kCoinHeight, 0});
     auto* box = body.AddComponent<BoxCollider>(Vector3(1.6f, 1.6f, 1.6f));
     box->set_isTrigger(true);
+    // The disc stands on its edge; the coin spins it about the vertical.
+    GameObject& disc = AddGroup(body, "CoinDisc", {}, Quaternion::Euler(0, 0, 90));
+    auto* renderer = disc.AddComponent<MeshRenderer>(Mesh::Cylinder(0.6f, 0.15f, 20), Glow(palette::kCoin, 0.35f));
     body.AddComponent<Coin>()->coinRenderer = renderer;
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -36,17 +37,65 @@ void ReportMissingClip(const std::string& name) {
 
 // --- Clips ------------------------------------------------------------------------------------
 
+struct AudioClip::Made {
+    std::once_flag once;
+    std::function<std::vector<float>()> make;
+    std::vector<float> samples;
+    std::atomic<bool> ready{false};
+};
+
+AudioClip AudioClip::OnDemand(std::string name, int sampleRate, int channels, size_t frames,
+                              std::function<std::vector<float>()> make) {
+    AudioClip clip;
+    clip.name = std::move(name);
+    clip.sampleRate = sampleRate;
+    clip.channels = channels;
+    if (make) {
+        clip.made_ = std::make_shared<Made>();
+        clip.made_->make = std::move(make);
+        clip.madeFrames_ = frames;
+    }
+    return clip;
+}
+
+const std::vector<float>& AudioClip::Samples() const {
+    if (!made_) return samples;
+    std::call_once(made_->once, [this] {
+        std::vector<float> out = made_->make();
+        const size_t want = madeFrames_ * static_cast<size_t>(std::max(channels, 1));
+        if (out.size() != want) {
+            Debug::LogWarning(fmt::format("Audio clip '{}' made {} samples, not the {} its length promised; fitted",
+                                          name, out.size(), want));
+            out.resize(want, 0.0f);
+        }
+        made_->samples = std::move(out);
+        made_->make = nullptr;
+        made_->ready.store(true, std::memory_order_release);
+    });
+    return made_->samples;
+}
+
+bool AudioClip::ready() const { return !made_ || made_->ready.load(std::memory_order_acquire); }
+
 bool AudioClips::Register(AudioClip clip) {
-    if (clip.name.empty() || clip.samples.empty() || clip.sampleRate <= 0 || clip.channels < 1 ||
-        clip.channels > 2 || clip.samples.size() % static_cast<size_t>(clip.channels) != 0) {
+    const size_t count = clip.onDemand() ? clip.frames() * static_cast<size_t>(std::max(clip.channels, 1))
+                                         : clip.samples.size();
+    if (clip.name.empty() || count == 0 || clip.sampleRate <= 0 || clip.channels < 1 || clip.channels > 2 ||
+        count % static_cast<size_t>(clip.channels) != 0) {
         Debug::LogError(fmt::format("Audio clip '{}' not registered: it needs a name, samples, a sample rate and "
                                     "one or two channels",
                                     clip.name));
         return false;
     }
     std::string name = clip.name;
-    ClipTable()[name] = std::make_shared<const AudioClip>(std::move(clip));
+    auto shared = std::make_shared<const AudioClip>(std::move(clip));
+    if (AudioDevice::Current().sounds()) shared->Samples();
+    ClipTable()[name] = std::move(shared);
     return true;
+}
+
+void AudioClips::MakeAll() {
+    for (const auto& [name, clip] : ClipTable()) clip->Samples();
 }
 
 std::shared_ptr<const AudioClip> AudioClips::Find(std::string_view name) {
@@ -73,6 +122,8 @@ std::unique_ptr<AudioDevice> AudioDevice::Install(std::unique_ptr<AudioDevice> d
     std::unique_ptr<AudioDevice> previous = std::move(slot);
     slot = device ? std::move(device) : std::make_unique<NullAudioDevice>();
     ++deviceGeneration;
+    // A speaker gets every clip ready now, at start-up, not on a clip's first play mid-game.
+    if (slot->sounds()) AudioClips::MakeAll();
     return previous;
 }
 

@@ -9,6 +9,7 @@
 // its pitch, so isPlaying() answers the same in a headless run as with a speaker attached.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,13 +24,33 @@ struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     int channels = 1;            // 1 mono, 2 stereo (interleaved)
-    std::vector<float> samples;  // -1..1
+    std::vector<float> samples;  // -1..1; empty on a clip made on demand (read Samples())
 
-    size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+    // A clip whose length is known now and whose samples are made by `make` the first time
+    // something asks for them: a run with no speaker never pays for synthesising its sound.
+    static AudioClip OnDemand(std::string name, int sampleRate, int channels, size_t frames,
+                              std::function<std::vector<float>()> make);
+
+    // The samples, made first if the clip is made on demand (once, safe from any thread). A
+    // maker that returns the wrong count is padded with silence or cut to the promised length.
+    const std::vector<float>& Samples() const;
+    bool onDemand() const { return made_ != nullptr; }
+    // Whether the samples exist yet.
+    bool ready() const;
+
+    size_t frames() const {
+        if (made_) return madeFrames_;
+        return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
+    }
     // Seconds at pitch 1.
     float length() const {
         return sampleRate > 0 ? static_cast<float>(frames()) / static_cast<float>(sampleRate) : 0.0f;
     }
+
+    // Set by OnDemand only; public so a clip stays a plain aggregate ({name, rate, channels, samples}).
+    struct Made;
+    std::shared_ptr<Made> made_ = nullptr;
+    size_t madeFrames_ = 0;
 };
 
 // The clips the game can play, by name. A clip registered again under the same name replaces
@@ -41,6 +62,8 @@ public:
     static std::shared_ptr<const AudioClip> Find(std::string_view name);
     static std::vector<std::string> Names();
     static void Clear();
+    // Makes the samples of every clip made on demand, so a device that sounds never waits for one.
+    static void MakeAll();
 };
 
 using VoiceId = uint64_t;  // 0 is never a voice
@@ -69,6 +92,8 @@ public:
     virtual bool IsActive(VoiceId voice) = 0;
     virtual void StopAll() = 0;
     virtual std::string_view name() const = 0;
+    // True for a device that turns samples into sound; the others need only a clip's length.
+    virtual bool sounds() const { return false; }
 
     // The device in use; the null device until one is installed.
     static AudioDevice& Current();

@@ -277,13 +277,16 @@ Matrix4x4 Matrix4x4::View(Vector3 position, Quaternion rotation) {
 }
 
 Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
+    // Column by column, the four rows of a column side by side (the compiler packs them into
+    // one vector); each entry still sums its products in the order k = 0..3 from zero, so the
+    // results are the same to the bit as the textbook loop.
     Matrix4x4 r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += at(row, k) * o.at(k, col);
-            r.at(row, col) = s;
-        }
+    for (int col = 0; col < 4; ++col) {
+        const float b0 = o.m[col * 4 + 0], b1 = o.m[col * 4 + 1], b2 = o.m[col * 4 + 2], b3 = o.m[col * 4 + 3];
+        float* out = r.m + col * 4;
+        for (int row = 0; row < 4; ++row)
+            out[row] = 0.0f + m[row] * b0 + m[4 + row] * b1 + m[8 + row] * b2 + m[12 + row] * b3;
+    }
     return r;
 }
 

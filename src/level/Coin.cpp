@@ -16,13 +16,17 @@ void Coin::Start() {
     isMove = false;
     coinRadius = kMagnetRadius;
     coinCollect = kCollectDistance;
-    transform().Rotate(Vector3(0, static_cast<float>(Random::Range(0, 180)), 0), true);
+    Transform& look = coinRenderer ? coinRenderer->transform() : transform();
+    look.Rotate(Vector3(0, static_cast<float>(Random::Range(0, 180)), 0), true);
 }
 
 void Coin::Update() {
     // Coins off screen stay still: neither spinning nor flying costs anything there.
-    if (!coinRenderer || !coinRenderer->isVisible()) return;
-    transform().Rotate(Vector3(0, kSpinDegreesPerSecond * Time::deltaTime, 0), true);
+    MeshRenderer* look = coinRenderer.get();
+    if (!look || !look->isVisible()) return;
+    // The look spins; where it sits on a child of its own, the trigger stays still and costs
+    // the physics nothing.
+    look->transform().Rotate(Vector3(0, kSpinDegreesPerSecond * Time::deltaTime, 0), true);
 
     auto level = LevelController::Instance;
     if (!level || !level->levelModel->magnet || picked) return;

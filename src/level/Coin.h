@@ -1,6 +1,6 @@
 #pragma once
 // A coin on the track. The behaviour sits on a child of the coin piece, next to the coin's box
-// trigger. Touching it collects it; with the coin magnet boost a coin that is on screen and
+// trigger; the coin's look, which spins, may sit on a child of its own. Touching it collects it; with the coin magnet boost a coin that is on screen and
 // near the car flies to the car by itself.
 
 #include "engine/Math.h"
@@ -13,7 +13,7 @@ class MeshRenderer;
 
 class Coin : public engine::Behaviour {
 public:
-    // Set by the scene author: what the camera must see for the coin to spin and fly.
+    // Set by the scene author: what the camera must see for the coin to spin and fly, and what spins.
     engine::Ref<engine::MeshRenderer> coinRenderer;
 
     static constexpr float kSpinDegreesPerSecond = 350.0f;

@@ -117,7 +117,7 @@ int MixerAudioDevice::Mix(Voice& voice, const Format& format, void* out, int fra
                 auto i0 = static_cast<size_t>(voice.position);
                 size_t i1 = i0 + 1 < clipFrames ? i0 + 1 : (voice.loop ? 0 : i0);
                 auto t = static_cast<float>(voice.position - static_cast<double>(i0));
-                const auto& s = clip->samples;
+                const auto& s = clip->Samples();
                 if (clip->channels == 1) {
                     left = right = s[i0] + (s[i1] - s[i0]) * t;
                 } else {
@@ -181,6 +181,8 @@ int MixerAudioDevice::ChannelOf(VoiceId voice) {
 
 VoiceId MixerAudioDevice::Play(const std::shared_ptr<const engine::AudioClip>& clip, const engine::VoiceSettings& settings) {
     if (!open_ || !clip || clip->frames() == 0) return 0;
+    // Made here, not on the mixing thread, should a clip arrive unmade.
+    clip->Samples();
     Reap();
     int ch = 0;
     while (ch < kChannels && voices_[ch]) ++ch;

@@ -43,6 +43,7 @@ public:
     bool IsActive(engine::VoiceId voice) override;
     void StopAll() override;
     std::string_view name() const override { return "SDL_mixer"; }
+    bool sounds() const override { return true; }
 
     int frequency() const { return frequency_; }
     int outputChannels() const { return outputChannels_; }

@@ -63,7 +63,7 @@ TEST_F(AudioTest, EveryClipIsSynthesisedAndSane) {
         ASSERT_NE(clip, nullptr);
         EXPECT_GT(clip->length(), 0.03f);
         float peak = 0.0f;
-        for (float s : clip->samples) peak = std::max(peak, std::fabs(s));
+        for (float s : clip->Samples()) peak = std::max(peak, std::fabs(s));
         EXPECT_GT(peak, 0.3f) << "audible";
         EXPECT_LE(peak, 1.0f) << "no clipping";
     }

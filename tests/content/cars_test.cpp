@@ -209,15 +209,13 @@ TEST(CarTemplates, CatalogRatingsShowInTheTuning) {
 
 TEST(CarTemplates, TheBlobShadowLiesOnTheRoadUnderTheCarAndFadesWithHeight) {
     CarWorld w;
-    // The patch is laid only while frames are drawn.
+    // The patch is placed only while frames are drawn; this world stands for a window.
     struct Drawn {
         Drawn() { Engine::drawHook = [] {}; }
         ~Drawn() { Engine::drawHook = nullptr; }
     } drawn;
     w.Piece("Road40", {0, 0, 0});
     GameObject& car = w.Spawn(CatalogSources().front(), {0, 0.2f, 20});
-    // The patch is placed only while a picture is drawn; the world's reset clears the hook.
-    Engine::drawHook = [] {};
     w.world.Step(1.0f);
     auto* blob = car.GetComponentInChildren<BlobShadow>();
     ASSERT_NE(blob, nullptr);

@@ -178,7 +178,10 @@ TEST(TrackObjects, CoinBehaviourSitsOnAChildWithItsTriggerAndRenderer) {
     auto* box = coin->GetComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isTrigger());
-    EXPECT_EQ(coin->coinRenderer.get(), coin->GetComponent<MeshRenderer>());
+    // The disc spins on a child of its own, so the trigger never turns.
+    ASSERT_NE(coin->coinRenderer.get(), nullptr);
+    EXPECT_EQ(coin->coinRenderer->transform().parent(), &coin->transform());
+    EXPECT_EQ(coin->GetComponent<MeshRenderer>(), nullptr);
     // At the height of a car's body, so driving through it touches it.
     EXPECT_GT(coin->transform().position().y, 0.5f);
     EXPECT_LT(coin->transform().position().y, 2.0f);

@@ -236,4 +236,90 @@ TEST(AudioClipsTest, RejectsClipsThatCannotPlay) {
     AudioClips::Clear();
 }
 
+// A speaker in miniature: it reads the samples of what it plays, as the mixer does.
+class SpeakerDevice final : public AudioDevice {
+public:
+    VoiceId Play(const std::shared_ptr<const AudioClip>& clip, const VoiceSettings&) override {
+        heard += clip->Samples().size();
+        return next_++;
+    }
+    void Stop(VoiceId) override {}
+    void Pause(VoiceId) override {}
+    void Resume(VoiceId) override {}
+    void SetVolume(VoiceId, float) override {}
+    void SetPitch(VoiceId, float) override {}
+    void SetLoop(VoiceId, bool) override {}
+    bool IsActive(VoiceId) override { return false; }
+    void StopAll() override {}
+    std::string_view name() const override { return "speaker"; }
+    bool sounds() const override { return true; }
+    size_t heard = 0;
+
+private:
+    VoiceId next_ = 1;
+};
+
+// A clip made on demand, counting how often its maker ran; `made` samples of 0.5.
+AudioClip Counted(const std::string& name, size_t frames, size_t made, int* runs) {
+    return AudioClip::OnDemand(name, 8000, 1, frames, [made, runs] {
+        ++*runs;
+        return std::vector<float>(made, 0.5f);
+    });
+}
+
+TEST(AudioClipsTest, AClipMadeOnDemandIsMadeOnlyForASpeakerAndOnce) {
+    AudioClips::Clear();
+    auto world = std::make_unique<testing_support::TestWorld>();
+    auto previous = AudioDevice::Install(std::make_unique<RecordingAudioDevice>());
+    int runs = 0;
+    ASSERT_TRUE(AudioClips::Register(Counted("hum", 4000, 4000, &runs)));
+    auto hum = AudioClips::Find("hum");
+    EXPECT_FLOAT_EQ(hum->length(), 0.5f) << "the length is known before the samples";
+    EXPECT_FALSE(hum->ready());
+
+    // Without a speaker the clip plays, records and times out, never made.
+    auto* source = GameObject::Create("Speaker")->AddComponent<AudioSource>();
+    source->clip = "hum";
+    source->Play();
+    EXPECT_FLOAT_EQ(source->clipLength(), 0.5f);
+    auto& rec = static_cast<RecordingAudioDevice&>(AudioDevice::Current());
+    ASSERT_NE(rec.FindVoice("hum"), nullptr);
+    EXPECT_EQ(runs, 0);
+
+    // A speaker gets every registered clip ready when installed, and later clips when registered.
+    auto speaker = std::make_unique<SpeakerDevice>();
+    SpeakerDevice* heard = speaker.get();
+    AudioDevice::Install(std::move(speaker));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(hum->ready());
+    int lateRuns = 0;
+    ASSERT_TRUE(AudioClips::Register(Counted("late", 800, 800, &lateRuns)));
+    EXPECT_EQ(lateRuns, 1);
+    source->Play();
+    EXPECT_EQ(heard->heard, 4000u);
+    EXPECT_EQ(runs, 1) << "made once, however often it plays";
+    EXPECT_EQ(hum->Samples().size(), 4000u);
+
+    world.reset();
+    AudioDevice::Install(std::move(previous));
+    AudioClips::Clear();
+}
+
+TEST(AudioClipsTest, AMakerThatBreaksItsPromiseIsFittedToTheLength) {
+    AudioClips::Clear();
+    LogCapture log;
+    int runs = 0;
+    int emptyRuns = 0;
+    ASSERT_TRUE(AudioClips::Register(Counted("short", 100, 40, &runs)));
+    EXPECT_FALSE(AudioClips::Register(Counted("nothing", 0, 0, &emptyRuns))) << "a clip of no length cannot play";
+    EXPECT_EQ(emptyRuns, 0);
+    const std::vector<float>& s = AudioClips::Find("short")->Samples();
+    ASSERT_EQ(s.size(), 100u);
+    EXPECT_FLOAT_EQ(s[39], 0.5f);
+    EXPECT_FLOAT_EQ(s[40], 0.0f) << "padded with silence";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "Audio clip 'short' made 40 samples, not the 100 its length promised; fitted"));
+    AudioClips::Clear();
+}
+
 }  // namespace
