@@ -33,9 +33,10 @@ constexpr float kBackOutSeconds = 1.3f;
 constexpr float kReleaseBeforeReverse = 0.1f;
 constexpr KeyCode kNitroKey = KeyCode::LeftShift;
 
+// The tank first seen on screen stays the one read, while it lasts.
 const NitroButton* FindNitroButton() {
     static Ref<NitroButton> cached;
-    if (!cached) cached = FindObjectOfType<NitroButton>();
+    if (!cached) cached = NitroButton::Live();
     return cached.get();
 }
 
