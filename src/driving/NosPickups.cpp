@@ -16,7 +16,8 @@ void NosTub::OnEnable() {
 
 void NosTub::Update() {
     if (isCollected) return;
-    transform().Rotate({0, kSpinDegreesPerSecond * Time::deltaTime, 0}, true);
+    Transform& turning = spin ? *spin : transform();
+    turning.Rotate({0, kSpinDegreesPerSecond * Time::deltaTime, 0}, true);
 }
 
 void NosTub::OnTriggerEnter(Collider& other) {

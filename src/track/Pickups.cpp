@@ -15,7 +15,8 @@ using namespace engine;
 
 void Timer::Update() {
     if (picked) return;
-    transform().Rotate({0, kSpinDegreesPerSecond * Time::deltaTime, 0}, true);
+    Transform& turning = spin ? *spin : transform();
+    turning.Rotate({0, kSpinDegreesPerSecond * Time::deltaTime, 0}, true);
 }
 
 void Timer::OnTriggerEnter(Collider& other) {
@@ -36,7 +37,10 @@ Sequence Timer::Vanish() {
     Destroy(&gameObject());
 }
 
-void FixItem::Update() { transform().Rotate({0, kSpinDegreesPerSecond * Time::deltaTime, 0}, true); }
+void FixItem::Update() {
+    Transform& turning = spin ? *spin : transform();
+    turning.Rotate({0, kSpinDegreesPerSecond * Time::deltaTime, 0}, true);
+}
 
 void FixItem::OnTriggerEnter(Collider& other) {
     if (taken_ || !IsPlayer(other)) return;
