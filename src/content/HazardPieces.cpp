@@ -236,12 +236,13 @@ void BuildNosTub(GameObject& root) {
     root.set_tag(kTrackObjectTag);
     GameObject& tub = AddGroup(root, "NosTub", {0, 1.3f, 0});
     // The tilted bottle turns round the upright; its trigger stands still and upright.
-    GameObject& bottle = AddGroup(tub, "Spin", {}, Quaternion::Euler(0, 0, 20));
+    GameObject& spin = AddGroup(tub, "Spin");
+    GameObject& bottle = AddGroup(spin, "Tilt", {}, Quaternion::Euler(0, 0, 20));
     AddMesh(bottle, "Bottle", Mesh::Cylinder(0.4f, 1.3f, 16), Glow(kNitro, 0.45f));
     AddMesh(bottle, "Cap", Mesh::Cylinder(0.22f, 0.3f, 12), Glow(Color{0.8f, 0.95f, 1.0f}, 1.0f), {0, 0.8f, 0});
     AddMesh(bottle, "Label", Mesh::Cylinder(0.42f, 0.3f, 16), Paint(palette::kCheckerLight), {0, 0.1f, 0});
     AddTrigger(tub, {2.0f, 2.4f, 2.0f});
-    tub.AddComponent<NosTub>()->spin = &bottle.transform();
+    tub.AddComponent<NosTub>()->spin = &spin.transform();
 }
 
 // A glowing blue strip across the road with two beacons: "use your nitro here".

@@ -15,8 +15,12 @@ using namespace engine;
 
 void Timer::Update() {
     if (picked) return;
-    Transform& turning = spin ? *spin : transform();
-    turning.Rotate({0, kSpinDegreesPerSecond * Time::deltaTime, 0}, true);
+    // The look turns about its upright parent's axis, which needs no world pose.
+    const Vector3 turn{0, kSpinDegreesPerSecond * Time::deltaTime, 0};
+    if (Transform* look = spin.get())
+        look->Rotate(turn, false);
+    else
+        transform().Rotate(turn, true);
 }
 
 void Timer::OnTriggerEnter(Collider& other) {
@@ -38,8 +42,12 @@ Sequence Timer::Vanish() {
 }
 
 void FixItem::Update() {
-    Transform& turning = spin ? *spin : transform();
-    turning.Rotate({0, kSpinDegreesPerSecond * Time::deltaTime, 0}, true);
+    // The look turns about its upright parent's axis, which needs no world pose.
+    const Vector3 turn{0, kSpinDegreesPerSecond * Time::deltaTime, 0};
+    if (Transform* look = spin.get())
+        look->Rotate(turn, false);
+    else
+        transform().Rotate(turn, true);
 }
 
 void FixItem::OnTriggerEnter(Collider& other) {
