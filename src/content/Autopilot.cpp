@@ -34,17 +34,10 @@ constexpr float kBackOutSeconds = 1.3f;
 constexpr float kReleaseBeforeReverse = 0.1f;
 constexpr KeyCode kNitroKey = KeyCode::LeftShift;
 
+// The tank first seen on screen stays the one read, while it lasts.
 const NitroButton* FindNitroButton() {
     static Ref<NitroButton> cached;
-    if (cached) return cached.get();
-    // The HUD holds its own button: while the HUD is up but the button not yet shown, nothing
-    // is gained by searching every object for it each frame.
-    if (auto hud = HUDButtonScreen::Instance) {
-        NitroButton* tank = hud->nitro.get();
-        if (tank && tank->isActiveAndEnabled()) cached = tank;
-        if (tank) return cached.get();
-    }
-    cached = FindObjectOfType<NitroButton>();
+    if (!cached) cached = NitroButton::Live();
     return cached.get();
 }
 

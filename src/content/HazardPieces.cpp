@@ -220,24 +220,29 @@ void BuildBarrier(GameObject& root) {
 void BuildClock(GameObject& root) {
     root.set_tag(kTrackObjectTag);
     GameObject& clock = AddGroup(root, "Clock", {0, 1.6f, 0});
+    // Only the face turns: the trigger below it stands still.
+    GameObject& face = AddGroup(clock, "Spin");
     const Quaternion upright = Quaternion::Euler(90, 0, 0);
-    AddMesh(clock, "Face", Mesh::Cylinder(0.8f, 0.16f, 24), Glow(kClockFace, 0.5f), {}, upright);
-    AddMesh(clock, "Rim", Mesh::Torus(0.8f, 0.1f, 24, 8), Glow(kClockRim, 0.7f), {}, upright);
-    AddBlock(clock, "HourHand", {0.08f, 0.4f, 0.2f}, {0, 0.18f, 0}, Paint(palette::kCheckerDark));
-    AddBlock(clock, "MinuteHand", {0.5f, 0.07f, 0.2f}, {0.22f, 0, 0}, Paint(palette::kCheckerDark));
+    AddMesh(face, "Face", Mesh::Cylinder(0.8f, 0.16f, 24), Glow(kClockFace, 0.5f), {}, upright);
+    AddMesh(face, "Rim", Mesh::Torus(0.8f, 0.1f, 24, 8), Glow(kClockRim, 0.7f), {}, upright);
+    AddBlock(face, "HourHand", {0.08f, 0.4f, 0.2f}, {0, 0.18f, 0}, Paint(palette::kCheckerDark));
+    AddBlock(face, "MinuteHand", {0.5f, 0.07f, 0.2f}, {0.22f, 0, 0}, Paint(palette::kCheckerDark));
     AddTrigger(clock, {2.0f, 2.0f, 2.0f});
-    clock.AddComponent<Timer>();
+    clock.AddComponent<Timer>()->spin = &face.transform();
 }
 
 // A blue nitro bottle with a glowing cap.
 void BuildNosTub(GameObject& root) {
     root.set_tag(kTrackObjectTag);
-    GameObject& tub = AddGroup(root, "NosTub", {0, 1.3f, 0}, Quaternion::Euler(0, 0, 20));
-    AddMesh(tub, "Bottle", Mesh::Cylinder(0.4f, 1.3f, 16), Glow(kNitro, 0.45f));
-    AddMesh(tub, "Cap", Mesh::Cylinder(0.22f, 0.3f, 12), Glow(Color{0.8f, 0.95f, 1.0f}, 1.0f), {0, 0.8f, 0});
-    AddMesh(tub, "Label", Mesh::Cylinder(0.42f, 0.3f, 16), Paint(palette::kCheckerLight), {0, 0.1f, 0});
+    GameObject& tub = AddGroup(root, "NosTub", {0, 1.3f, 0});
+    // The tilted bottle turns round the upright; its trigger stands still and upright.
+    GameObject& spin = AddGroup(tub, "Spin");
+    GameObject& bottle = AddGroup(spin, "Tilt", {}, Quaternion::Euler(0, 0, 20));
+    AddMesh(bottle, "Bottle", Mesh::Cylinder(0.4f, 1.3f, 16), Glow(kNitro, 0.45f));
+    AddMesh(bottle, "Cap", Mesh::Cylinder(0.22f, 0.3f, 12), Glow(Color{0.8f, 0.95f, 1.0f}, 1.0f), {0, 0.8f, 0});
+    AddMesh(bottle, "Label", Mesh::Cylinder(0.42f, 0.3f, 16), Paint(palette::kCheckerLight), {0, 0.1f, 0});
     AddTrigger(tub, {2.0f, 2.4f, 2.0f});
-    tub.AddComponent<NosTub>();
+    tub.AddComponent<NosTub>()->spin = &spin.transform();
 }
 
 // A glowing blue strip across the road with two beacons: "use your nitro here".
@@ -254,13 +259,16 @@ void BuildNosBar(GameObject& root) {
 void BuildFixItem(GameObject& root) {
     root.set_tag(kTrackObjectTag);
     GameObject& item = AddGroup(root, "FixItem", {0, 1.4f, 0});
-    AddMesh(item, "Gear", Mesh::Torus(0.5f, 0.18f, 12, 6), Glow(palette::kCoin, 0.6f), {}, Quaternion::Euler(90, 0, 0));
+    // Only the gear turns: the trigger beside it stands still.
+    GameObject& gear = AddGroup(item, "Spin");
+    AddMesh(gear, "Gear", Mesh::Torus(0.5f, 0.18f, 12, 6), Glow(palette::kCoin, 0.6f), {}, Quaternion::Euler(90, 0, 0));
     for (int i = 0; i < 4; ++i)
-        AddBlock(item, "Tooth", {1.5f, 0.25f, 0.2f}, {}, Glow(palette::kCoin, 0.6f))
+        AddBlock(gear, "Tooth", {1.5f, 0.25f, 0.2f}, {}, Glow(palette::kCoin, 0.6f))
             .transform()
             .set_localRotation(Quaternion::Euler(0, 0, 45.0f * static_cast<float>(i)));
     AddTrigger(item, {2.0f, 2.0f, 2.0f});
     auto* fix = item.AddComponent<FixItem>();
+    fix->spin = &gear.transform();
     // The glow and sparkles hang round the gear from the piece, not from the gear: a ball of
     // sparkles looks the same turned, and riding the spin would move their emitters every frame.
     GameObject& glow = AddGroup(root, "Glow", {0, 1.4f, 0});

@@ -1,5 +1,8 @@
 #include "driving/NitroButton.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "driving/CarExhaust.h"
 #include "driving/HUDButton.h"
 #include "engine/Input.h"
@@ -17,9 +20,19 @@ namespace {
 // button a finger would.
 bool NitroKeyDown() { return Input::GetKeyDown(KeyCode::N) || Input::GetKeyDown(KeyCode::LeftShift); }
 bool NitroKeyUp() { return Input::GetKeyUp(KeyCode::N) || Input::GetKeyUp(KeyCode::LeftShift); }
+
+std::vector<NitroButton*>& LiveButtons() {
+    static std::vector<NitroButton*> live;
+    return live;
+}
 }  // namespace
 
+NitroButton* NitroButton::Live() { return LiveButtons().empty() ? nullptr : LiveButtons().front(); }
+
+void NitroButton::OnDisable() { std::erase(LiveButtons(), this); }
+
 void NitroButton::OnEnable() {
+    if (std::find(LiveButtons().begin(), LiveButtons().end(), this) == LiveButtons().end()) LiveButtons().push_back(this);
     HUDNitro = GetComponent<HUDButton>();
     nitroCollect = true;
     if (enabledOnce_) return;

@@ -41,7 +41,12 @@ public:
 
     bool usable() const { return currentNitro >= nitroAmount * kUsableShare; }
 
+    // The tank of the HUD on screen now (enabled and active), or null; kept as the buttons come
+    // and go, so readers every frame need no search of the scene.
+    static NitroButton* Live();
+
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
 private:

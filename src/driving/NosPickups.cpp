@@ -16,7 +16,12 @@ void NosTub::OnEnable() {
 
 void NosTub::Update() {
     if (isCollected) return;
-    transform().Rotate({0, kSpinDegreesPerSecond * Time::deltaTime, 0}, true);
+    // The look turns about its upright parent's axis, which needs no world pose.
+    const Vector3 turn{0, kSpinDegreesPerSecond * Time::deltaTime, 0};
+    if (Transform* look = spin.get())
+        look->Rotate(turn, false);
+    else
+        transform().Rotate(turn, true);
 }
 
 void NosTub::OnTriggerEnter(Collider& other) {

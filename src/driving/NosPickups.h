@@ -13,6 +13,8 @@ public:
     static constexpr float kSpinDegreesPerSecond = 150.0f;
     bool isCollected = false;
     engine::Ref<engine::BoxCollider> trigger;
+    // What turns: the bottle, under the still trigger. Unset, the tub's own object turns.
+    engine::Ref<engine::Transform> spin;
 
     void OnEnable() override;
     void Update() override;

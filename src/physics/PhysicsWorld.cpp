@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+
 #include "engine/Log.h"
 #include "physics/BulletMath.h"
 #include "physics/Collider.h"
@@ -104,6 +106,11 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
+    // A ball on a box (a rock on the road, on a crate's pieces) is met by the closed-form
+    // sphere-box test: the general convex one (GJK, then EPA for the depth) costs some twenty
+    // times as much for every resting contact, every step.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox;
+    btSphereBoxCollisionAlgorithm::CreateFunc boxSphere;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -136,6 +143,9 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> pendingExits;
 
     Impl() {
+        boxSphere.m_swapped = true;
+        dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Static pieces are updated by hand when game code moves them.
         world.setForceUpdateAllAabbs(false);

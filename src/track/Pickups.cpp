@@ -15,7 +15,12 @@ using namespace engine;
 
 void Timer::Update() {
     if (picked) return;
-    transform().Rotate({0, kSpinDegreesPerSecond * Time::deltaTime, 0}, true);
+    // The look turns about its upright parent's axis, which needs no world pose.
+    const Vector3 turn{0, kSpinDegreesPerSecond * Time::deltaTime, 0};
+    if (Transform* look = spin.get())
+        look->Rotate(turn, false);
+    else
+        transform().Rotate(turn, true);
 }
 
 void Timer::OnTriggerEnter(Collider& other) {
@@ -36,7 +41,14 @@ Sequence Timer::Vanish() {
     Destroy(&gameObject());
 }
 
-void FixItem::Update() { transform().Rotate({0, kSpinDegreesPerSecond * Time::deltaTime, 0}, true); }
+void FixItem::Update() {
+    // The look turns about its upright parent's axis, which needs no world pose.
+    const Vector3 turn{0, kSpinDegreesPerSecond * Time::deltaTime, 0};
+    if (Transform* look = spin.get())
+        look->Rotate(turn, false);
+    else
+        transform().Rotate(turn, true);
+}
 
 void FixItem::OnTriggerEnter(Collider& other) {
     if (taken_ || !IsPlayer(other)) return;

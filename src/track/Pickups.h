@@ -13,6 +13,9 @@ class Timer : public engine::Behaviour {
 public:
     static constexpr float kSpinDegreesPerSecond = 150.0f;
     bool picked = false;
+    // What turns: the clock's look, under the still trigger (no pose for the physics to take
+    // every step). Unset, the pick-up's own object turns.
+    engine::Ref<engine::Transform> spin;
 
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
@@ -26,6 +29,8 @@ public:
     static constexpr float kSpinDegreesPerSecond = 150.0f;
     engine::Ref<engine::ParticleSystem> Glow;
     engine::Ref<engine::ParticleSystem> Sparkle;
+    // As for the clock: the gear turns under a still trigger.
+    engine::Ref<engine::Transform> spin;
 
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;

@@ -222,3 +222,34 @@ TEST_F(Bodies, TheSameSceneRunsTheSameTwice) {
     EXPECT_EQ(first.first, second.first);
     EXPECT_EQ(first.second, second.second);
 }
+
+TEST_F(Bodies, BallsRestOnBoxesAndRollDownTiltedOnes) {
+    struct Case {
+        float tiltDegrees;  // of the box, about the z axis
+        float radius;
+    };
+    for (const Case c : {Case{0.0f, 0.5f}, Case{0.0f, 1.5f}, Case{15.0f, 0.8f}}) {
+        auto& floor = StaticBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
+        floor.transform().set_rotation(Quaternion::Euler(0, 0, c.tiltDegrees));
+        auto* ball = GameObject::Create("Ball");
+        ball->transform().set_position({0, c.radius + 1.0f, 0});
+        auto* rb = ball->AddComponent<Rigidbody>();
+        ball->AddComponent<SphereCollider>(c.radius);
+        Steps(100);
+        const Vector3 at = ball->transform().position();
+        if (c.tiltDegrees == 0.0f) {
+            EXPECT_NEAR(at.y, c.radius, 0.03f) << "a ball of " << c.radius << " m rests on the box";
+            EXPECT_LT(rb->velocity().magnitude(), 0.05f);
+        } else {
+            // The top face falls away towards -x: the ball rolls that way, touching the face.
+            EXPECT_LT(at.x, -1.0f);
+            const float tilt = c.tiltDegrees * Mathf::Deg2Rad;
+            const Vector3 up{-std::sin(tilt), std::cos(tilt), 0};
+            const Vector3 top = floor.transform().position() + up * 0.5f;
+            EXPECT_NEAR(Vector3::Dot(at - top, up), c.radius, 0.03f);
+        }
+        Destroy(ball);
+        Destroy(&floor);
+        Steps(1);
+    }
+}

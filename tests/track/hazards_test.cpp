@@ -375,6 +375,28 @@ TEST(HazardPieces, EveryPieceStandsWithNoCarAndNoLevelAndSurvivesAWhile) {
     for (const LogEntry& e : log.entries()) EXPECT_EQ(e.level, LogLevel::Info) << e.message;
 }
 
+TEST(HazardPieces, ASpinningPickUpTurnsItsLookWhileItsTriggerStandsStill) {
+    TestWorld world;
+    content::RegisterContent();
+    for (const char* name : {"Clock", "NosTub", "FixItem"}) {
+        GameObject* piece = Instantiate(*Templates::Load(std::string("GameItem/") + name), {0, 0, 0}, Quaternion::identity());
+        BoxCollider* trigger = nullptr;
+        for (BoxCollider* box : piece->GetComponentsInChildren<BoxCollider>(true))
+            if (box->isTrigger()) trigger = box;
+        ASSERT_NE(trigger, nullptr) << name;
+        Transform* look = trigger->transform().Find("Spin");
+        ASSERT_NE(look, nullptr) << name << " turns a child of its trigger";
+        ASSERT_FALSE(look->GetComponentsInChildren<MeshRenderer>(true).empty()) << name;
+        const Quaternion still = trigger->transform().rotation();
+        const Quaternion turned = look->rotation();
+        world.Step(0.5f);
+        EXPECT_GT(Quaternion::Angle(look->rotation(), turned), 30.0f) << name << " spins";
+        EXPECT_LT(Quaternion::Angle(trigger->transform().rotation(), still), 0.01f) << name << "'s trigger";
+        Destroy(piece);
+        world.Frame();
+    }
+}
+
 TEST(HazardPieces, TheCorridorWalkerPatrolsWhileTheCarIsNearAndStandsWhileItIsFar) {
     TestWorld world;
     content::RegisterContent();
