@@ -9,7 +9,6 @@
 #include "engine/ui/Button.h"
 #include "level/LevelController.h"
 #include "level/LoadLevel.h"
-#include "ui/HUDButtonScreen.h"
 #include "ui/PanelController.h"
 #include "ui/ResultPopups.h"
 #include "vehicle/VehicleController.h"
