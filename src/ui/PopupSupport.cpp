@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
+#include "engine/ui/Text.h"
 #include "level/LevelLinks.h"
 #include "services/LogController.h"
 
@@ -43,6 +44,42 @@ void LogLevelRestart(LogController* log) {
 void LogLevelRevive(LogController* log) {
     PlayerModel* player = Player();
     if (log && player) log->LevelRevive(1, player->currentLevel, player->currentCar);
+}
+
+std::string CleanName(std::string name) {
+    const std::string clone = "(Clone)";
+    if (auto at = name.find(clone); at != std::string::npos) name.erase(at, clone.size());
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    return name;
+}
+
+void ShowBoostStock(Text* magnet, Text* x2) {
+    PlayerModel* player = Player();
+    if (!player) return;
+    if (magnet) magnet->text = std::to_string(player->magnet);
+    if (x2) x2->text = std::to_string(player->x2coin);
+}
+
+void AskBoostVideo(ADTYPE type) {
+    if (auto gc = GameController::Instance) gc->adType = type;
+    AdsLink::ShowReward(type == ADTYPE::MAGNET_ROUTE ? "Route_magnet" : "Route_x2");
+}
+
+bool PayBoostVideo(bool isDone) {
+    auto gc = GameController::Instance;
+    PlayerModel* player = Player();
+    if (!isDone || !gc || !player) return false;
+    if (gc->adType == ADTYPE::MAGNET_ROUTE)
+        player->magnet += 1;
+    else if (gc->adType == ADTYPE::X2_ROUTE)
+        player->x2coin += 1;
+    else
+        return false;
+    // The purpose is spent; a second completion of the same ad pays nothing.
+    gc->adType = ADTYPE::NONE;
+    SaveRecord();
+    return true;
 }
 
 }  // namespace popup_support

@@ -7,9 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "core/Enums.h"
 #include "engine/Object.h"
 
 class LogController;
+namespace engine {
+class Text;
+}
 struct PlayerModel;
 
 namespace popup_support {
@@ -26,6 +30,16 @@ bool ReloadActiveScene();
 // Level events with the game mode 1 and the record's current level and car.
 void LogLevelRestart(LogController* log);
 void LogLevelRevive(LogController* log);
+// An object's name without the "(Clone)" an instantiation adds and without edge spaces.
+std::string CleanName(std::string name);
+
+// The boost stock shown beside a level chooser's start button and the videos that add to it:
+// `type` is the purpose an asked video pays for (ADTYPE::MAGNET_ROUTE or X2_ROUTE).
+void ShowBoostStock(engine::Text* magnet, engine::Text* x2);
+void AskBoostVideo(ADTYPE type);
+// Pays the boost the finished video was asked for and saves; false when nothing was owed
+// (the video was closed early, or its purpose was already paid).
+bool PayBoostVideo(bool isDone);
 
 }  // namespace popup_support
 

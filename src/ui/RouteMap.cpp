@@ -22,17 +22,10 @@
 
 using namespace engine;
 using popup_support::Player;
+using popup_support::CleanName;
 using popup_support::SaveRecord;
 
 namespace {
-
-std::string CleanName(std::string name) {
-    const std::string clone = "(Clone)";
-    if (auto at = name.find(clone); at != std::string::npos) name.erase(at, clone.size());
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
-    return name;
-}
 
 void SetActive(const Ref<GameObject>& go, bool on) {
     if (GameObject* g = go.get()) g->SetActive(on);
@@ -252,37 +245,14 @@ void SelectLevel::SetLevelData(int index) {
     if (Text* t = BestTimeLabel.get()) t->text = ToTime(level.bestTime);
 }
 
-void SelectLevel::SetItemData() {
-    PlayerModel* player = Player();
-    if (!player) return;
-    if (Text* t = MagnetCountLabel.get()) t->text = std::to_string(player->magnet);
-    if (Text* t = X2CountLabel.get()) t->text = std::to_string(player->x2coin);
-}
+void SelectLevel::SetItemData() { popup_support::ShowBoostStock(MagnetCountLabel.get(), X2CountLabel.get()); }
 
-void SelectLevel::OnClaimMagnet() {
-    if (auto gc = GameController::Instance) gc->adType = ADTYPE::MAGNET_ROUTE;
-    AdsLink::ShowReward("Route_magnet");
-}
+void SelectLevel::OnClaimMagnet() { popup_support::AskBoostVideo(ADTYPE::MAGNET_ROUTE); }
 
-void SelectLevel::OnClaimX2() {
-    if (auto gc = GameController::Instance) gc->adType = ADTYPE::X2_ROUTE;
-    AdsLink::ShowReward("Route_x2");
-}
+void SelectLevel::OnClaimX2() { popup_support::AskBoostVideo(ADTYPE::X2_ROUTE); }
 
 void SelectLevel::OnRewardAds(bool isDone) {
-    auto gc = GameController::Instance;
-    PlayerModel* player = Player();
-    if (!isDone || !gc || !player) return;
-    if (gc->adType == ADTYPE::MAGNET_ROUTE)
-        player->magnet += 1;
-    else if (gc->adType == ADTYPE::X2_ROUTE)
-        player->x2coin += 1;
-    else
-        return;
-    // The purpose is spent; a second completion of the same ad pays nothing.
-    gc->adType = ADTYPE::NONE;
-    SaveRecord();
-    SetItemData();
+    if (popup_support::PayBoostVideo(isDone)) SetItemData();
 }
 
 void SelectLevel::OnNextClick() {
