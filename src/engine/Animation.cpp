@@ -285,13 +285,13 @@ void Animation::Write(const std::vector<Binding>& bindings, float clipTime) {
             case AnimatedProperty::LocalRotation: go->transform().set_localEulerAngles({v[0], v[1], v[2]}); break;
             case AnimatedProperty::LocalScale: go->transform().set_localScale({v[0], v[1], v[2]}); break;
             case AnimatedProperty::AnchorMin:
-                if (auto* r = static_cast<RectTransform*>(b.component.get())) r->anchorMin = {v[0], v[1]};
+                if (auto* r = static_cast<RectTransform*>(b.component.get())) r->set_anchorMin({v[0], v[1]});
                 break;
             case AnimatedProperty::AnchorMax:
-                if (auto* r = static_cast<RectTransform*>(b.component.get())) r->anchorMax = {v[0], v[1]};
+                if (auto* r = static_cast<RectTransform*>(b.component.get())) r->set_anchorMax({v[0], v[1]});
                 break;
             case AnimatedProperty::SizeDelta:
-                if (auto* r = static_cast<RectTransform*>(b.component.get())) r->sizeDelta = {v[0], v[1]};
+                if (auto* r = static_cast<RectTransform*>(b.component.get())) r->set_sizeDelta({v[0], v[1]});
                 break;
             case AnimatedProperty::AnchoredPosition:
                 if (auto* r = static_cast<RectTransform*>(b.component.get())) r->set_anchoredPosition({v[0], v[1]});

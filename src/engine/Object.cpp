@@ -147,6 +147,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     go.RefreshActiveInHierarchy();
     if (wasActive != go.activeInHierarchy()) go.PropagateActive(wasActive);
+    if (onParentChanged) onParentChanged(*this);
 }
 
 void Transform::EnsureWorld() const {

@@ -214,6 +214,8 @@ public:
     Transform* parent() const { return parent_; }
     // worldPositionStays keeps the world pose (local values change); false keeps the local values.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
+    // Told of every change of parent, after it (the UI layout marks a moved element), or null.
+    static inline void (*onParentChanged)(Transform&) = nullptr;
     Transform* root();
     const std::vector<Transform*>& children() const { return children_; }
     int childCount() const { return static_cast<int>(children_.size()); }

@@ -262,12 +262,15 @@ void UiRenderer::Render(int width, int height, FrameStats& stats) {
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
 
     for (const Entry& e : entries) {
-        if (e.root) e.canvas->ForceUpdateCanvas();
+        if (e.root) e.canvas->UpdateLayout();
         DrawTree(e.canvas->gameObject(), *e.canvas, true);
     }
     Build();
     Flush(width, height, stats);
     texts_.EndFrame();
+    // Labels not drawn for a while (gone, or hidden) give their lines back.
+    if (++frame_ % 90 == 0)
+        std::erase_if(wrapped_, [&](const auto& entry) { return frame_ - entry.second.lastUsed > 90; });
     stats_ = nullptr;
 }
 
@@ -415,13 +418,26 @@ void UiRenderer::AddText(engine::Text& text) {
     TTF_Font* font = fonts_.Get(pixelSize, text.bold);
     if (!font) return;
 
-    auto measure = [&](std::string_view s) {
-        int w = 0, h = 0;
-        std::string line(s);
-        if (line.empty() || TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) return 0.0f;
-        return static_cast<float>(w);
-    };
-    std::vector<std::string> lines = WrapText(text.text, p.size.x, measure);
+    // Breaking a label into lines measures every word; a label keeps its lines until its
+    // string, font or box changes.
+    WrappedText& wrapped = wrapped_[&text];
+    wrapped.lastUsed = frame_;
+    if (!wrapped.valid || wrapped.text != text.text || wrapped.pixelSize != pixelSize || wrapped.bold != text.bold ||
+        wrapped.width != p.size.x) {
+        auto measure = [&](std::string_view s) {
+            int w = 0, h = 0;
+            std::string line(s);
+            if (line.empty() || TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) return 0.0f;
+            return static_cast<float>(w);
+        };
+        wrapped.lines = WrapText(text.text, p.size.x, measure);
+        wrapped.text = text.text;
+        wrapped.pixelSize = pixelSize;
+        wrapped.bold = text.bold;
+        wrapped.width = p.size.x;
+        wrapped.valid = true;
+    }
+    const std::vector<std::string>& lines = wrapped.lines;
     float lineSkip = static_cast<float>(TTF_FontLineSkip(font));
     float blockHeight = lineSkip * static_cast<float>(lines.size());
 

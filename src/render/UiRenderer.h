@@ -13,6 +13,8 @@
 // kind. The picture is the one plain painter's order gives (SetCutCovered(false) draws that).
 
 #include <array>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "render/Gl.h"
@@ -131,6 +133,19 @@ private:
     bool iconsReady_ = false;
     FontLibrary fonts_;
     TextCache texts_;
+    // The lines each label was broken into, with what they were measured for. Keyed by the
+    // label; a new label at an old one's address finds an entry for other text and measures.
+    struct WrappedText {
+        std::string text;
+        int pixelSize = 0;
+        bool bold = false;
+        float width = 0;
+        bool valid = false;
+        int lastUsed = 0;
+        std::vector<std::string> lines;
+    };
+    std::unordered_map<const engine::Text*, WrappedText> wrapped_;
+    int frame_ = 0;
     std::vector<Quad> quads_;
     std::vector<Vertex> vertices_;  // the opaque covered boxes, then the blended pass
     size_t opaqueCount_ = 0;        // vertices of the opaque pass

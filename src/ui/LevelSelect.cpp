@@ -102,7 +102,7 @@ void pupSelectLevel::Start() {
         }
     }
     _currentTab = std::clamp((current - 1) / _amountTabView, 0, countTab);
-    if (auto* rect = GetComponent<RectTransform>()) rect->sizeDelta = Vector2(0, 0);
+    if (auto* rect = GetComponent<RectTransform>()) rect->set_sizeDelta(Vector2(0, 0));
     ShowLevels(_currentTab);
     _log = std::make_unique<LogController>();
     SetLevelData(current);

@@ -222,7 +222,7 @@ Sequence OpeningEffectView::SlideAway() {
 void StretchPopup::Start() {
     auto* rect = GetComponent<RectTransform>();
     const int w = Input::screenWidth, h = std::max(1, Input::screenHeight);
-    if (rect) rect->sizeDelta = Vector2(static_cast<float>(w * 1080 / h + 20), 1100.0f);
+    if (rect) rect->set_sizeDelta(Vector2(static_cast<float>(w * 1080 / h + 20), 1100.0f));
     // Depth keeps its scale: a flat scale would leave the content without a world-to-local
     // mapping, and anything under it moved in world space (the opening hint) would jump.
     if (static_cast<float>(w) / static_cast<float>(h) < 1.7f)

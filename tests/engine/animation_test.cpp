@@ -117,11 +117,11 @@ TEST_F(AnimationTest, UiTracksWriteRectTransformsColoursAndAlphas) {
 
     auto* frameRect = frame->GetComponent<RectTransform>();
     auto* iconRect = icon->GetComponent<RectTransform>();
-    EXPECT_NEAR(frameRect->anchorMin.x, 0.1f, 1e-4f);
-    EXPECT_NEAR(frameRect->anchorMin.y, 0.2f, 1e-4f);
-    EXPECT_NEAR(frameRect->anchorMax.x, 0.9f, 1e-4f);
-    EXPECT_NEAR(iconRect->sizeDelta.x, 200.0f, 1e-3f);
-    EXPECT_NEAR(iconRect->sizeDelta.y, 150.0f, 1e-3f);
+    EXPECT_NEAR(frameRect->anchorMin().x, 0.1f, 1e-4f);
+    EXPECT_NEAR(frameRect->anchorMin().y, 0.2f, 1e-4f);
+    EXPECT_NEAR(frameRect->anchorMax().x, 0.9f, 1e-4f);
+    EXPECT_NEAR(iconRect->sizeDelta().x, 200.0f, 1e-3f);
+    EXPECT_NEAR(iconRect->sizeDelta().y, 150.0f, 1e-3f);
     EXPECT_NEAR(iconRect->anchoredPosition().y, -250.0f, 1e-2f);
     EXPECT_NEAR(image->color.r, 0.5f, 1e-4f);
     EXPECT_NEAR(image->color.b, 0.5f, 1e-4f);

@@ -39,7 +39,7 @@ TEST_P(Stretch, SizesThePopupToTheScreenAndShrinksItsContentOnNarrowScreens) {
     GameObject* content = CreateUIObject("Content", &popup->transform());
     popup->AddComponent<StretchPopup>()->mainContent = &content->transform();
     world.Frame();
-    EXPECT_EQ(popup->GetComponent<RectTransform>()->sizeDelta, c.size);
+    EXPECT_EQ(popup->GetComponent<RectTransform>()->sizeDelta(), c.size);
     EXPECT_FLOAT_EQ(content->transform().localScale().x, c.contentScale);
     Input::screenWidth = 1920;
     Input::screenHeight = 1080;
@@ -104,7 +104,7 @@ TEST_P(StretchedPopups, LevelSelectionAndTheLoadingScreenFollowTheScreensShape) 
     ASSERT_EQ(m.Current(), popup::SelectLevel);
     RectTransform* layer = LayerOf(PanelController::Instance->instance.get());
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->sizeDelta, c.size);
+    EXPECT_EQ(layer->sizeDelta(), c.size);
     Transform* window = layer->transform().Find("Window");
     ASSERT_NE(window, nullptr);
     EXPECT_FLOAT_EQ(window->localScale().x, c.contentScale);
@@ -127,7 +127,7 @@ TEST_P(StretchedPopups, LevelSelectionAndTheLoadingScreenFollowTheScreensShape) 
     ASSERT_EQ(m.Current(), popup::Loading);
     RectTransform* loading = LayerOf(PanelController::Instance->instance.get());
     ASSERT_NE(loading, nullptr);
-    EXPECT_EQ(loading->sizeDelta, c.size);
+    EXPECT_EQ(loading->sizeDelta(), c.size);
     EXPECT_FLOAT_EQ(loading->transform().Find("Content")->localScale().x, c.contentScale);
 }
 

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Animation.h"
 #include "engine/Tween.h"
 #include "widget_support.h"
 
@@ -106,7 +112,7 @@ TEST_F(WidgetLayout, ThePivotIsTheTransformsScreenPosition) {
     EXPECT_NEAR(wheel.transform().position().x, 250, 0.01f);
 
     // A pivot at the bottom-left corner puts the rectangle above and right of the position.
-    wheel.pivot = {0, 0};
+    wheel.set_pivot({0, 0});
     ExpectRect(wheel.screenRect(), 250, 250, 300, 300);
 }
 
@@ -154,10 +160,123 @@ TEST_F(WidgetLayout, ALocalPositionSetBeforeTheFirstLayoutIsTheAnchoredPosition)
     GameObject* go = GameObject::Create("Late", nullptr);
     go->transform().SetParent(&canvas->transform(), false);
     auto& rt = EnsureRectTransform(*go);
-    rt.anchorMin = rt.anchorMax = {1, 0};
-    rt.sizeDelta = {10, 10};
+    rt.set_anchorMin({1, 0});
+    rt.set_anchorMax({1, 0});
+    rt.set_sizeDelta({10, 10});
     go->transform().set_localPosition({-5, 5, 0});
     ExpectRect(rt.screenRect(), 1920 - 10, 0, 10, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Every element's corners, in tree order, for comparing two layouts of the same tree.
+std::vector<std::array<Vector3, 4>> CornersOf(Transform& root) {
+    std::vector<std::array<Vector3, 4>> out;
+    std::vector<Transform*> stack{&root};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        auto* r = t->gameObject().GetComponent<RectTransform>();
+        if (r) {
+            const Transform& tr = r->transform();
+            Rect rc = r->rect();
+            out.push_back({tr.TransformPoint({rc.x, rc.y, 0}), tr.TransformPoint({rc.x, rc.y + rc.height, 0}),
+                           tr.TransformPoint({rc.x + rc.width, rc.y + rc.height, 0}),
+                           tr.TransformPoint({rc.x + rc.width, rc.y, 0})});
+        }
+        for (Transform* c : t->children()) stack.push_back(c);
+    }
+    return out;
+}
+
+void ExpectSameLayout(const std::vector<std::array<Vector3, 4>>& a, const std::vector<std::array<Vector3, 4>>& b,
+                      const std::string& step) {
+    ASSERT_EQ(a.size(), b.size()) << step;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(a[i][k].x, b[i][k].x, 1e-3f) << step << " element " << i;
+            EXPECT_NEAR(a[i][k].y, b[i][k].y, 1e-3f) << step << " element " << i;
+        }
+}
+
+// The frame lays out only what changed; a full layout of the whole tree afterwards must find
+// nothing left to move, whatever changed: a stretched parent's size, anchors, a pivot, an
+// element moved to another parent, the screen, a clip animating anchors.
+TEST_F(WidgetLayout, TheFrameLaysOutEverythingAChangeMoves) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    Transform& root = canvas->transform();
+    GameObject* panelGo = CreateUIObject("Panel", &root);
+    RectTransform& panel = *panelGo->GetComponent<RectTransform>();
+    panel.SetStretch({0, 0}, {1, 1}, 10, 20, 30, 40);
+    GameObject* inner = CreateUIObject("Inner", &panelGo->transform());
+    inner->GetComponent<RectTransform>()->SetStretch({0.5f, 0}, {1, 1}, 5, 5, 5, 5);
+    RectTransform& corner = MakeImage("Corner", inner->transform(), {1, 1}, {40, 40}, {-20, -20})->rectTransform();
+    RectTransform& side = MakeImage("Side", root, {0, 0.5f}, {60, 60}, {50, 0})->rectTransform();
+    // An element under an object without a rectangle.
+    GameObject* plain = GameObject::Create("Plain", &panelGo->transform());
+    MakeImage("Loose", plain->transform(), {0, 0}, {30, 30}, {15, 15});
+    GameObject* other = CreateUIObject("Other", &root);
+    other->GetComponent<RectTransform>()->SetFixed({0.25f, 0.75f}, {300, 200});
+
+    auto* anim = panelGo->AddComponent<Animation>();
+    AnimationClip clip("Slide", 1.0f);
+    clip.AddAnchorMin("", {{0.0f, Vector2{0, 0}}, {1.0f, Vector2{0.3f, 0.1f}}})
+        .AddSizeDelta("Inner", {{0.0f, Vector2{-10, -10}}, {1.0f, Vector2{-300, -50}}});
+    anim->AddClip(std::move(clip));
+
+    world.Frame();
+    EXPECT_EQ(RectTransform::PendingLayoutCount(), 0u);
+
+    struct Change {
+        std::string name;
+        std::function<void()> apply;
+    };
+    std::vector<Change> changes = {
+        {"size of a stretched parent", [&] { panel.set_sizeDelta({-200, -100}); }},
+        {"anchors of a parent", [&] { panel.set_anchorMin({0.1f, 0.2f}); }},
+        {"pivot of a parent", [&] { panel.set_pivot({0, 1}); }},
+        {"anchors of a leaf", [&] { corner.set_anchorMax({0.5f, 1}); }},
+        {"moved to another parent", [&] { inner->transform().SetParent(&other->transform(), false); }},
+        {"moved without a rectangle", [&] { plain->transform().SetParent(&other->transform(), false); }},
+        {"smaller screen", [&] { SetScreen(1280, 720); }},
+        {"wider screen", [&] { SetScreen(2400, 1080); }},
+        {"canvas matches height", [&] { canvas->matchWidthOrHeight = 1.0f; }},
+        {"a sibling's size", [&] { side.set_sizeDelta({90, 10}); }},
+        {"a clip animating anchors and size", [&] {
+             inner->transform().SetParent(&panelGo->transform(), false);
+             anim->Play("Slide");
+             world.Frames(20);
+         }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        world.Frame();
+        EXPECT_EQ(RectTransform::PendingLayoutCount(), 0u) << c.name;
+        auto incremental = CornersOf(root);
+        canvas->ForceUpdateCanvas();
+        ExpectSameLayout(incremental, CornersOf(root), c.name);
+    }
+}
+
+// A frame where nothing changed leaves nothing to lay out, and a frame changes only what it
+// touches: the canvas does not walk its whole tree again.
+TEST_F(WidgetLayout, OnlyTouchedElementsWaitForLayout) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    RectTransform& a = MakeImage("A", canvas->transform(), {0, 0}, {10, 10})->rectTransform();
+    MakeImage("B", canvas->transform(), {1, 1}, {10, 10});
+    world.Frame();
+    EXPECT_EQ(RectTransform::PendingLayoutCount(), 0u);
+    a.set_sizeDelta({10, 10});  // the same value: no work
+    a.transform().set_localPosition({5, 5, 0});  // a move keeps its anchored position by itself
+    EXPECT_EQ(RectTransform::PendingLayoutCount(), 0u);
+    a.set_sizeDelta({20, 10});
+    EXPECT_EQ(RectTransform::PendingLayoutCount(), 1u);
+    EXPECT_TRUE(a.layoutDirty());
+    world.Frame();
+    EXPECT_FALSE(a.layoutDirty());
+    EXPECT_EQ(RectTransform::PendingLayoutCount(), 0u);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ RectTransform& Canvas::rectTransform() { return EnsureRectTransform(gameObject()
 void Canvas::PlaceOnScreen() {
     RectTransform& rt = rectTransform();
     float s = scaleFactor();
-    rt.sizeDelta = canvasSize();
-    rt.pivot = {0.5f, 0.5f};
+    rt.set_sizeDelta(canvasSize());
+    rt.set_pivot({0.5f, 0.5f});
     Transform& t = transform();
     t.set_localRotation(Quaternion::identity());
     t.set_localScale({s, s, 1.0f});
@@ -101,11 +101,24 @@ std::vector<Canvas*> Canvas::NestedSortingCanvasesInDrawOrder() {
     return nested;
 }
 
-void Canvas::Awake() { rectTransform(); }
+// A canvas turns the elements below it into a tree of their own (or ends one above it).
+void Canvas::Awake() { rectTransform().MarkLayoutDirty(); }
+
+// Without the canvas its elements belong to the tree above (or to none).
+void Canvas::OnDestroy() {
+    if (auto* r = GetComponent<RectTransform>()) r->MarkLayoutDirty();
+}
 
 // The renderer reads positions after LateUpdate, so the layout is brought up to date here.
+// Only what changed is laid out again: a new screen size marks the canvas (its rectangle
+// follows the screen), a setter the element it changed.
 void Canvas::LateUpdate() {
-    if (isRootCanvas()) ForceUpdateCanvas();
+    if (isRootCanvas()) UpdateLayout();
+}
+
+void Canvas::UpdateLayout() {
+    PlaceOnScreen();
+    RectTransform::LayOutDirty();
 }
 
 }  // namespace engine

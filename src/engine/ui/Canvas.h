@@ -41,8 +41,11 @@ public:
     int effectiveSortingOrder();
 
     RectTransform& rectTransform();
-    // Lays out the whole tree for the current screen.
+    // Lays out the whole tree for the current screen, changed or not.
     void ForceUpdateCanvas();
+    // Brings the layout up to date for the current screen, laying out only what changed since
+    // the last time (a root canvas; the frame does it in LateUpdate).
+    void UpdateLayout();
     // Puts the root canvas over the screen: centred, scaled, unrotated.
     void PlaceOnScreen();
 
@@ -57,6 +60,7 @@ public:
     void LateUpdate() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 private:
     // Canvases of equal sorting order draw in the order they were made.
     uint64_t creationIndex_ = NextCreationIndex();

@@ -12,7 +12,65 @@ Canvas* RootCanvasOn(const GameObject& go) {
     Canvas* c = go.GetComponent<Canvas>();
     return c && c->isRootCanvas() ? c : nullptr;
 }
+
+// Elements marked since the last layout pass, in the order they were marked (a parent made
+// before its children comes first, and its pass takes them along).
+std::vector<RectTransform*>& DirtyRects() {
+    static std::vector<RectTransform*> rects;
+    return rects;
+}
+
+bool UnderCanvas(const Transform& t) {
+    for (const Transform* p = &t; p; p = p->parent())
+        if (p->gameObject().GetComponent<Canvas>()) return true;
+    return false;
+}
+
+// A moved element takes its new parent's rectangle, and its subtree with it.
+void MarkMovedElement(Transform& t) {
+    if (auto* r = t.gameObject().GetComponent<RectTransform>()) {
+        r->MarkLayoutDirty();
+        return;
+    }
+    // An object without a rectangle can still carry elements below it.
+    for (Transform* c : t.children()) MarkMovedElement(*c);
+}
 }  // namespace
+
+RectTransform::RectTransform() {
+    Transform::onParentChanged = &MarkMovedElement;
+    MarkLayoutDirty();
+}
+
+RectTransform::~RectTransform() {
+    if (layoutDirty_) std::erase(DirtyRects(), this);
+}
+
+void RectTransform::MarkLayoutDirty() {
+    if (layoutDirty_) return;
+    layoutDirty_ = true;
+    DirtyRects().push_back(this);
+}
+
+size_t RectTransform::PendingLayoutCount() { return DirtyRects().size(); }
+
+void RectTransform::LayOutDirty() {
+    auto& dirty = DirtyRects();
+    // A pass may mark more (a canvas placing itself on a new screen); those are taken too.
+    while (!dirty.empty()) {
+        std::vector<RectTransform*> batch;
+        batch.swap(dirty);
+        for (RectTransform* r : batch) {
+            if (!r->layoutDirty_) continue;  // already taken by an ancestor's pass
+            if (!UnderCanvas(r->transform())) {
+                // Laid out when it joins a canvas (the move marks it) or when asked for its place.
+                r->layoutDirty_ = false;
+                continue;
+            }
+            r->RefreshLayoutTree();
+        }
+    }
+}
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform().parent();
@@ -20,21 +78,21 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 Rect RectTransform::rect() {
-    Vector2 size = sizeDelta;
+    Vector2 size = sizeDelta_;
     if (Canvas* canvas = RootCanvasOn(gameObject())) {
         size = canvas->canvasSize();
     } else if (RectTransform* p = parentRect()) {
         Rect pr = p->rect();
-        size = {(anchorMax.x - anchorMin.x) * pr.width + sizeDelta.x,
-                (anchorMax.y - anchorMin.y) * pr.height + sizeDelta.y};
+        size = {(anchorMax_.x - anchorMin_.x) * pr.width + sizeDelta_.x,
+                (anchorMax_.y - anchorMin_.y) * pr.height + sizeDelta_.y};
     }
-    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
 Vector2 RectTransform::AnchorReference(const Rect& parent) const {
-    Vector2 lo{parent.x + anchorMin.x * parent.width, parent.y + anchorMin.y * parent.height};
-    Vector2 hi{parent.x + anchorMax.x * parent.width, parent.y + anchorMax.y * parent.height};
-    return {lo.x + (hi.x - lo.x) * pivot.x, lo.y + (hi.y - lo.y) * pivot.y};
+    Vector2 lo{parent.x + anchorMin_.x * parent.width, parent.y + anchorMin_.y * parent.height};
+    Vector2 hi{parent.x + anchorMax_.x * parent.width, parent.y + anchorMax_.y * parent.height};
+    return {lo.x + (hi.x - lo.x) * pivot_.x, lo.y + (hi.y - lo.y) * pivot_.y};
 }
 
 void RectTransform::RefreshSelf() {
@@ -51,11 +109,11 @@ void RectTransform::RefreshSelf() {
 }
 
 Rect RectTransform::RectIn(const Rect* parent) const {
-    Vector2 size = sizeDelta;
+    Vector2 size = sizeDelta_;
     if (parent)
-        size = {(anchorMax.x - anchorMin.x) * parent->width + sizeDelta.x,
-                (anchorMax.y - anchorMin.y) * parent->height + sizeDelta.y};
-    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+        size = {(anchorMax_.x - anchorMin_.x) * parent->width + sizeDelta_.x,
+                (anchorMax_.y - anchorMin_.y) * parent->height + sizeDelta_.y};
+    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
 void RectTransform::RefreshUnder(const Rect* parentRect) {
@@ -87,6 +145,7 @@ void RectTransform::RefreshLayout() {
 
 void RectTransform::RefreshLayoutTree() {
     RefreshLayout();
+    layoutDirty_ = false;
     // One pass from the top: each element is laid out in its parent's rectangle, which was
     // worked out just before, instead of asking for it up the whole chain again.
     struct Pending {
@@ -104,6 +163,7 @@ void RectTransform::RefreshLayoutTree() {
         RectTransform* r = go.GetComponent<RectTransform>();
         Rect childRect{};
         if (r) {
+            r->layoutDirty_ = false;
             if (RootCanvasOn(go)) {
                 // A root canvas further down (only when this tree is not under a canvas).
                 r->RefreshSelf();
@@ -171,18 +231,19 @@ bool RectTransform::ContainsScreenPoint(Vector2 p) {
 }
 
 void RectTransform::SetFixed(Vector2 anchor, Vector2 size, Vector2 position, Vector2 pivotPoint) {
-    anchorMin = anchorMax = anchor;
-    sizeDelta = size;
-    pivot = pivotPoint;
+    set_anchorMin(anchor);
+    set_anchorMax(anchor);
+    set_sizeDelta(size);
+    set_pivot(pivotPoint);
     set_anchoredPosition(position);
 }
 
 void RectTransform::SetStretch(Vector2 minAnchor, Vector2 maxAnchor, float left, float bottom, float right,
                                float top) {
-    anchorMin = minAnchor;
-    anchorMax = maxAnchor;
-    sizeDelta = {-(left + right), -(bottom + top)};
-    set_anchoredPosition({left + sizeDelta.x * pivot.x, bottom + sizeDelta.y * pivot.y});
+    set_anchorMin(minAnchor);
+    set_anchorMax(maxAnchor);
+    set_sizeDelta({-(left + right), -(bottom + top)});
+    set_anchoredPosition({left + sizeDelta_.x * pivot_.x, bottom + sizeDelta_.y * pivot_.y});
 }
 
 RectTransform& EnsureRectTransform(GameObject& go) {

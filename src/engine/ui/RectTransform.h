@@ -17,6 +17,7 @@
 // under a canvas is in screen pixels from the bottom-left corner.
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "engine/Math.h"
@@ -26,10 +27,15 @@ namespace engine {
 
 class RectTransform final : public Component {
 public:
-    Vector2 anchorMin{0.5f, 0.5f};
-    Vector2 anchorMax{0.5f, 0.5f};
-    Vector2 pivot{0.5f, 0.5f};
-    Vector2 sizeDelta{100.0f, 100.0f};
+    // Setting any of these marks the element for the next layout (only a real change does).
+    Vector2 anchorMin() const { return anchorMin_; }
+    void set_anchorMin(Vector2 v) { Assign(anchorMin_, v); }
+    Vector2 anchorMax() const { return anchorMax_; }
+    void set_anchorMax(Vector2 v) { Assign(anchorMax_, v); }
+    Vector2 pivot() const { return pivot_; }
+    void set_pivot(Vector2 v) { Assign(pivot_, v); }
+    Vector2 sizeDelta() const { return sizeDelta_; }
+    void set_sizeDelta(Vector2 v) { Assign(sizeDelta_, v); }
 
     Vector2 anchoredPosition();
     void set_anchoredPosition(Vector2 position);
@@ -57,7 +63,27 @@ public:
     // Same for a whole subtree, from this element down.
     void RefreshLayoutTree();
 
+    // Something this element's layout, or its subtree's, depends on has changed: its own
+    // rectangle, its parent, or (for a canvas) the screen. The next layout pass takes it.
+    void MarkLayoutDirty();
+    bool layoutDirty() const { return layoutDirty_; }
+    // Lays out the subtrees marked since the last pass, and only those; elements under no
+    // canvas are left for whoever asks for their position. Canvases run it in LateUpdate, so
+    // the renderer sees every change of the frame.
+    static void LayOutDirty();
+    // Elements waiting for the next layout pass (for tests and benchmarks).
+    static size_t PendingLayoutCount();
+
+    RectTransform();
+    ~RectTransform() override;
+
 private:
+    template <class V>
+    void Assign(V& field, const V& value) {
+        if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+        field = value;
+        MarkLayoutDirty();
+    }
     RectTransform* parentRect() const;
     Vector2 AnchorReference(const Rect& parent) const;
     void RefreshSelf();
@@ -65,6 +91,11 @@ private:
     void RefreshUnder(const Rect* parentRect);
     Rect RectIn(const Rect* parentRect) const;
 
+    Vector2 anchorMin_{0.5f, 0.5f};
+    Vector2 anchorMax_{0.5f, 0.5f};
+    Vector2 pivot_{0.5f, 0.5f};
+    Vector2 sizeDelta_{100.0f, 100.0f};
+    bool layoutDirty_ = false;
     bool laidOut_ = false;
     Vector2 lastReference_;
     Ref<Transform> lastParent_;

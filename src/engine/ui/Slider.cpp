@@ -40,8 +40,8 @@ bool Slider::IsInteractable() const { return interactable && CanvasGroup::Allows
 
 void Slider::UpdateFill() {
     if (RectTransform* fill = fillRect.get()) {
-        fill->anchorMin = {0.0f, fill->anchorMin.y};
-        fill->anchorMax = {normalizedValue(), fill->anchorMax.y};
+        fill->set_anchorMin({0.0f, fill->anchorMin().y});
+        fill->set_anchorMax({normalizedValue(), fill->anchorMax().y});
     }
 }
 
