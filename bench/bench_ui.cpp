@@ -144,7 +144,10 @@ void BM_UiFrame(benchmark::State& state) {
     state.counters["cpu_ms"] = cpuSeconds * 1e3 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     const render::FrameStats& s = whole ? gl.renderer->stats() : stats;
     state.counters["draws"] = s.drawCalls;
-    if (whole) state.counters["scene"] = s.sceneDraws;
+    if (whole) {
+        state.counters["scene"] = s.sceneDraws;
+        state.counters["mixed"] = s.backdropsMixed;
+    }
     state.counters["ui"] = s.uiElements;
     state.counters["lines"] = s.textLines;
     if (!whole) {

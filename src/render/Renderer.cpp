@@ -227,7 +227,7 @@ void Renderer::Render(int width, int height) {
         // instead of being blended over every pixel afterwards; the fade goes over the world
         // before the UI, so not while one is on.
         engine::Color dim{0, 0, 0, 0};
-        if (fade_ <= 0.0f && foldBackdrop_) ui_.TakeBackdrop(width, height, dim);
+        if (fade_ <= 0.0f && foldBackdrop_ && ui_.TakeBackdrop(width, height, dim)) ++stats_.backdropsMixed;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);

@@ -35,6 +35,7 @@ struct FrameStats {
     int shadowDraws = 0;    // times the shadow map was drawn this frame
     int staticItems = 0;    // what the level's static grid holds
     int sceneDraws = 0;     // 1 when the 3-D view was drawn this frame, 0 when the kept one was shown
+    int backdropsMixed = 0; // 1 when a popup's backdrop was mixed into the 3-D view as it went on screen
 };
 
 // What each quality level draws.

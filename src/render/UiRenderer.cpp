@@ -255,7 +255,7 @@ bool UiRenderer::TakeBackdrop(int width, int height, engine::Color& colour) {
     if (quads_.empty()) return false;
     const Quad& q = quads_.front();
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    if (!q.plain || q.texture != 0 ||
+    if (!q.plain ||
         q.bounds.x0 > 0.0f || q.bounds.y0 > 0.0f || q.bounds.x1 < w || q.bounds.y1 < h)
         return false;
     colour = q.color;

@@ -115,8 +115,10 @@ TEST_F(KeptFrameTest, ABackdropMixedIntoTheKeptPictureLooksAsBlended) {
     Draw();
     render::Pixels folded = Draw();
     EXPECT_EQ(renderer().stats().sceneDraws, 0);
+    EXPECT_EQ(renderer().stats().backdropsMixed, 1);
     renderer().SetFoldBackdrop(false);
     render::Pixels blended = Draw();
+    EXPECT_EQ(renderer().stats().backdropsMixed, 0);
     EXPECT_LE(MostDifference(folded, blended), 1) << "a rounding step at most";
     // The backdrop really dims: the centre of the box is darker than without it.
     backdrop->SetActive(false);
