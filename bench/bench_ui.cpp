@@ -96,6 +96,11 @@ void BM_UiFrame(benchmark::State& state) {
     OpenScreen(screen);
     GameController::Instance->SetQuality(2);
 
+    // KESTROVA_BENCH_FRESH=1 draws the 3-D view anew every frame, the backdrop blended: the cost
+    // without the kept picture, to compare.
+    const bool fresh = std::getenv("KESTROVA_BENCH_FRESH") != nullptr;
+    gl.renderer->SetKeepFrames(!fresh);
+    gl.renderer->SetFoldBackdrop(!fresh);
     auto ui = std::make_unique<render::UiRenderer>();
     render::FrameStats stats;
     auto draw = [&] {
@@ -139,6 +144,10 @@ void BM_UiFrame(benchmark::State& state) {
     state.counters["cpu_ms"] = cpuSeconds * 1e3 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     const render::FrameStats& s = whole ? gl.renderer->stats() : stats;
     state.counters["draws"] = s.drawCalls;
+    if (whole) {
+        state.counters["scene"] = s.sceneDraws;
+        state.counters["mixed"] = s.backdropsMixed;
+    }
     state.counters["ui"] = s.uiElements;
     state.counters["lines"] = s.textLines;
     if (!whole) {

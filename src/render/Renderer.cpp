@@ -25,11 +25,13 @@ void main() {
 }
 )";
 
+// uDim is a see-through colour laid over the whole picture (a popup's backdrop), alpha 0 for none.
 const char* kUpscaleFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uScene;
+uniform vec4 uDim;
 out vec4 oColor;
-void main() { oColor = vec4(texture(uScene, vUv).rgb, 1.0); }
+void main() { oColor = vec4(mix(texture(uScene, vUv).rgb, uDim.rgb, uDim.a), 1.0); }
 )";
 
 const char* kFadeFragment = R"(#version 330 core
@@ -197,14 +199,35 @@ void Renderer::Render(int width, int height) {
     bool scaled = sceneWidth_ != width || sceneHeight_ != height;
     UpdateFade();
 
-    if (scaled) {
-        EnsureTarget(sceneWidth_, sceneHeight_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // A frame showing what the last one showed (a popup over a frozen game) is not drawn again:
+    // the kept picture is put on screen. At full scale the view goes straight to the window,
+    // which keeps nothing, and is drawn anew.
+    const uint64_t key = scene_.Prepare(sceneWidth_, sceneHeight_);
+    const bool same = keepFrames_ && key == lastKey_;
+    const bool reuse = same && scaled && kept_ && keptKey_ == key && targetWidth_ == sceneWidth_ &&
+                       targetHeight_ == sceneHeight_;
+    const bool offscreen = scaled;
+    lastKey_ = key;
+    kept_ = false;
+    if (!reuse) {
+        if (offscreen) {
+            EnsureTarget(sceneWidth_, sceneHeight_);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        scene_.Draw(sceneWidth_, sceneHeight_, stats_);
+        ++stats_.sceneDraws;
     }
-    scene_.Render(sceneWidth_, sceneHeight_, stats_);
-    if (scaled) {
+    kept_ = offscreen;
+    keptKey_ = key;
+    ui_.Collect(width, height, stats_);
+    if (offscreen) {
+        // A backdrop under everything else of the UI dims the picture as it is put on screen,
+        // instead of being blended over every pixel afterwards; the fade goes over the world
+        // before the UI, so not while one is on.
+        engine::Color dim{0, 0, 0, 0};
+        if (fade_ <= 0.0f && foldBackdrop_ && ui_.TakeBackdrop(width, height, dim)) ++stats_.backdropsMixed;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
@@ -213,6 +236,7 @@ void Renderer::Render(int width, int height) {
         glDisable(GL_SCISSOR_TEST);
         upscale_.Use();
         upscale_.Set("uScene", 0);
+        upscale_.Set("uDim", dim);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, colour_.get());
         glBindVertexArray(upscaleVertexArray_.get());
@@ -225,7 +249,7 @@ void Renderer::Render(int width, int height) {
     // canvases (a loading popup, an ad shown while the level is still being placed) stays readable.
     DrawFade(width, height);
     times.Mark("fade");
-    ui_.Render(width, height, stats_);
+    ui_.Draw(width, height, stats_);
     times.Mark("ui");
 }
 

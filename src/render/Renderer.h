@@ -52,6 +52,10 @@ public:
     void SetTransitions(bool on);
     // How dark the last frame was covered, 0 (not at all) to 1 (black).
     float fade() const { return fade_; }
+    // Off, every frame draws the 3-D view anew, and a popup's backdrop is blended as the UI's
+    // own: the pictures the kept frame and the folded backdrop must match.
+    void SetKeepFrames(bool on) { keepFrames_ = on; }
+    void SetFoldBackdrop(bool on) { foldBackdrop_ = on; }
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -73,6 +77,10 @@ private:
     int targetWidth_ = 0, targetHeight_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0;
     FrameStats stats_;
+    bool keepFrames_ = true, foldBackdrop_ = true;
+    // The offscreen target holds the view of keptKey_; lastKey_ is the last frame's view.
+    bool kept_ = false;
+    uint64_t keptKey_ = 0, lastKey_ = 0;
 
     bool transitions_ = false;
     int sceneLoadedHandler_ = -1;

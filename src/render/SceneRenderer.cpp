@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "engine/Object.h"
+#include "engine/Input.h"
 #include "engine/Particles.h"
 #include "engine/Time.h"
 #include "render/PassTimes.h"
@@ -812,7 +813,13 @@ void SceneRenderer::UpdateMotion() {
 }
 
 void SceneRenderer::Render(int width, int height, FrameStats& stats) {
+    Prepare(width, height);
+    Draw(width, height, stats);
+}
+
+uint64_t SceneRenderer::Prepare(int width, int height) {
     const QualitySettings q = QualitySettings::For(engine::RenderSettings::qualityLevel);
+    prepared_ = q;
     if (filteringFor_ != engine::RenderSettings::qualityLevel) {
         surfaces_.SetFiltering(q.trilinear, q.anisotropy);
         filteringFor_ = engine::RenderSettings::qualityLevel;
@@ -822,6 +829,103 @@ void SceneRenderer::Render(int width, int height, FrameStats& stats) {
     for (const auto& ref : particleRefs_)
         if (engine::ParticleSystem* ps = ref.get()) particleSystems_.push_back(ps);
     if (motionEffects_) UpdateMotion();
+    return ViewKey(width, height);
+}
+
+uint64_t SceneRenderer::ViewKey(int width, int height) const {
+    // Only what is live is read: the handful of moving renderers, the cameras and particles.
+    // The static world is covered by its signature, the landscape by its key.
+    uint64_t key = 1469598103934665603ull;
+    auto bytes = [&key](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) key = (key ^ b[i]) * 1099511628211ull;
+    };
+    auto word = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull ^ (v >> 29); };
+    auto real = [&bytes](float f) { bytes(&f, sizeof f); };
+    auto colour = [&real](const engine::Color& c) {
+        real(c.r);
+        real(c.g);
+        real(c.b);
+        real(c.a);
+    };
+    auto matrix = [&bytes](const engine::Matrix4x4& m) { bytes(m.m, sizeof(m.m)); };
+    auto pointer = [&word](const void* p) { word(reinterpret_cast<uintptr_t>(p)); };
+    word(static_cast<uint64_t>(width));
+    word(static_cast<uint64_t>(height));
+    word(static_cast<uint64_t>(engine::RenderSettings::qualityLevel));
+    word(engine::MeshRenderer::enabledVersion());
+    word(staticSignature_);
+    word(sceneryKey_);
+    word(sceneryLayout_);
+    word(motionEffects_ ? 1 : 0);
+    real(extraFov_);
+    real(shakeLength_);
+    real(shakeTime_);
+    // The clouds drift with the game's clock.
+    real(static_cast<float>(engine::Time::time));
+    word(static_cast<uint64_t>(engine::Input::screenWidth));
+    word(static_cast<uint64_t>(engine::Input::screenHeight));
+    colour(engine::RenderSettings::ambientLight);
+    colour(engine::RenderSettings::skyTop);
+    colour(engine::RenderSettings::skyHorizon);
+    word(engine::RenderSettings::fog ? 1 : 0);
+    colour(engine::RenderSettings::fogColor);
+    real(engine::RenderSettings::fogStart);
+    real(engine::RenderSettings::fogEnd);
+    if (engine::Transform* focus = engine::RenderSettings::focus.get()) {
+        pointer(focus);
+        word(focus->gameObject().activeInHierarchy() ? 1 : 0);
+        Vector3 p = focus->position();
+        bytes(&p, sizeof p);
+    }
+    if (engine::Light* light = light_.get()) {
+        pointer(light);
+        word(light->isActiveAndEnabled() ? 1 : 0);
+        colour(light->color);
+        real(light->intensity);
+        matrix(light->transform().localToWorldMatrix());
+    }
+    for (engine::Camera* camera : engine::Camera::allCameras()) {
+        pointer(camera);
+        word(camera->isActiveAndEnabled() ? 1 : 0);
+        word(camera->CompareTag("MainCamera") ? 1 : 0);
+        matrix(camera->transform().localToWorldMatrix());
+        real(camera->fieldOfView);
+        real(camera->nearClipPlane);
+        real(camera->farClipPlane);
+        real(camera->depth);
+        colour(camera->backgroundColor);
+        word(camera->clearDepthOnly ? 1 : 0);
+        real(camera->viewport.x);
+        real(camera->viewport.y);
+        real(camera->viewport.width);
+        real(camera->viewport.height);
+    }
+    for (const engine::MeshRenderer* r : dynamic_) {
+        pointer(r);
+        pointer(r->mesh.get());
+        word(r->isActiveAndEnabled() ? 1 : 0);
+        word(r->castShadows ? 1 : 0);
+        matrix(r->transform().localToWorldMatrix());
+        const engine::Material& m = r->material;
+        colour(m.color);
+        colour(m.emission);
+        word((m.transparent ? 1u : 0u) | (m.unlit ? 2u : 0u) | static_cast<uint64_t>(m.surface) << 2);
+        real(m.specular);
+    }
+    for (const engine::ParticleSystem* ps : particleSystems_) {
+        pointer(ps);
+        word(ps->isActiveAndEnabled() ? 1 : 0);
+        matrix(ps->transform().localToWorldMatrix());
+        const auto& particles = ps->particles();
+        word(particles.size());
+        if (!particles.empty()) bytes(particles.data(), particles.size() * sizeof(particles[0]));
+    }
+    return key;
+}
+
+void SceneRenderer::Draw(int width, int height, FrameStats& stats) {
+    const QualitySettings q = prepared_;
     stats.staticItems = static_cast<int>(world_.size());
 
     GLint target = 0;
@@ -1180,7 +1284,7 @@ void SceneRenderer::DrawSky(const CameraView& view) {
     skyProgram_.Set("uBelow", Vector3{horizon.r * 0.8f, horizon.g * 0.82f, horizon.b * 0.85f});
     Vector3 sun = detail ? -light->transform().forward().normalized() : Vector3::up();
     Vector3 sunColor = detail ? Vector3{light->color.r, light->color.g, light->color.b * 0.9f} : Vector3::zero();
-    float cloudShift = static_cast<float>(std::fmod(engine::Time::unscaledTime * 0.002, 1.0));
+    float cloudShift = static_cast<float>(std::fmod(engine::Time::time * 0.002, 1.0));
     if (detail) {
         skyProgram_.Set("uSun", sun);
         skyProgram_.Set("uSunColor", sunColor);

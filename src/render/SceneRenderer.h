@@ -34,6 +34,8 @@ struct FrameStats {
     int shadowCasters = 0;  // instances in the shadow map, drawn this frame or kept from before
     int shadowDraws = 0;    // times the shadow map was drawn this frame
     int staticItems = 0;    // what the level's static grid holds
+    int sceneDraws = 0;     // 1 when the 3-D view was drawn this frame, 0 when the kept one was shown
+    int backdropsMixed = 0; // 1 when a popup's backdrop was mixed into the 3-D view as it went on screen
 };
 
 // What each quality level draws.
@@ -54,6 +56,12 @@ public:
 
     // Draws every camera into the bound framebuffer, which is width x height pixels.
     void Render(int width, int height, FrameStats& stats);
+    // Render in two steps: Prepare takes in this frame's scene (and moves the view's motion
+    // effects on) and returns a number that changes whenever anything the view shows does
+    // (cameras, renderers, their materials, lights, particles, sky and fog, quality, size);
+    // Draw then draws it. Equal numbers on two frames mean the same picture.
+    uint64_t Prepare(int width, int height);
+    void Draw(int width, int height, FrameStats& stats);
     MeshCache& meshes() { return meshes_; }
     MeshCanon& shapes() { return canon_; }
 
@@ -82,6 +90,7 @@ private:
     };
 
     void RefreshWorld(const QualitySettings& q);
+    uint64_t ViewKey(int width, int height) const;
     void RebuildStatic(const QualitySettings& q);
     void UpdateMotion();
     void DrawCamera(const engine::Camera& camera, int width, int height, const QualitySettings& q, FrameStats& stats);
@@ -169,6 +178,7 @@ private:
     float speedSmoothed_ = 0, extraFov_ = 0, shake_ = 0, shakeTime_ = 0, shakeLength_ = 0;
     bool focusJumped_ = false;
     int frame_ = 0;
+    QualitySettings prepared_;
 };
 
 }  // namespace render

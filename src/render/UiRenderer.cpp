@@ -245,6 +245,28 @@ void UiRenderer::EnsureIcons() {
 }
 
 void UiRenderer::Render(int width, int height, FrameStats& stats) {
+    Collect(width, height, stats);
+    Draw(width, height, stats);
+}
+
+bool UiRenderer::TakeBackdrop(int width, int height, engine::Color& colour) {
+    // Exact only for a see-through box of one colour over the whole screen with nothing of the
+    // UI under it: blending it over the picture is then the same as mixing it in.
+    if (quads_.empty()) return false;
+    const Quad& q = quads_.front();
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    if (!q.plain ||
+        q.bounds.x0 > 0.0f || q.bounds.y0 > 0.0f || q.bounds.x1 < w || q.bounds.y1 < h)
+        return false;
+    colour = q.color;
+    colour.a = std::clamp(colour.a, 0.0f, 1.0f);
+    quads_.erase(quads_.begin());
+    return true;
+}
+
+void UiRenderer::Collect(int width, int height, FrameStats& stats) {
+    (void)width;
+    (void)height;
     stats_ = &stats;
     quads_.clear();
 
@@ -265,6 +287,11 @@ void UiRenderer::Render(int width, int height, FrameStats& stats) {
         if (e.root) e.canvas->UpdateLayout();
         DrawTree(e.canvas->gameObject(), *e.canvas, true);
     }
+    stats_ = nullptr;
+}
+
+void UiRenderer::Draw(int width, int height, FrameStats& stats) {
+    stats_ = &stats;
     Build();
     Flush(width, height, stats);
     texts_.EndFrame();

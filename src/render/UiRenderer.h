@@ -37,6 +37,13 @@ public:
 
     // Draws every canvas into the bound framebuffer of width x height pixels.
     void Render(int width, int height, FrameStats& stats);
+    // Render in two steps: Collect places every element, Draw draws them. In between,
+    // TakeBackdrop hands over a backdrop that can be mixed into the picture under the UI
+    // instead: a see-through box of one colour over the whole screen, lowest of all. It is then
+    // left out of the drawing and true is returned with its colour.
+    void Collect(int width, int height, FrameStats& stats);
+    bool TakeBackdrop(int width, int height, engine::Color& colour);
+    void Draw(int width, int height, FrameStats& stats);
 
     TextCache& texts() { return texts_; }
 

@@ -156,6 +156,10 @@ void RenderTest::SetUp() {
 }
 
 void RenderTest::TearDown() {
+    if (GlContext::Get().ok()) {
+        renderer().SetKeepFrames(true);
+        renderer().SetFoldBackdrop(true);
+    }
     world_.reset();
     kLook.Restore();
     engine::Input::screenWidth = 1920;

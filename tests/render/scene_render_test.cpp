@@ -212,6 +212,8 @@ TEST_F(SceneRenderTest, ALowQualityLevelDrawsTheViewSmallerButTheUiSharp) {
 }
 
 TEST_F(SceneRenderTest, FiveHundredPiecesCostAHandfulOfDraws) {
+    // Every frame drawn, so that the last one counts its draws.
+    renderer().SetKeepFrames(false);
     AddCamera({0, 30, -40}, Quaternion::Euler(30, 0, 0));
     auto box = Mesh::Box({3, 1, 3});
     auto ramp = Mesh::Wedge({3, 1, 3});
