@@ -118,6 +118,9 @@ void BM_DrawTrackFrame(benchmark::State& state) {
         return;
     }
     Engine::Reset();
+    // The same still view every frame would be shown from the kept picture: this measures the
+    // frame the renderer draws.
+    gl.renderer->SetKeepFrames(false);
     Input::screenWidth = kWidth;
     Input::screenHeight = kHeight;
     RenderSettings::resolutionScale = static_cast<float>(state.range(0)) / 100.0f;
@@ -152,6 +155,7 @@ void BM_DrawTrackFrame(benchmark::State& state) {
     RenderSettings::qualityLevel = 2;
     RenderSettings::scenery = false;
     RenderSettings::skyTop.a = skyAlpha;
+    gl.renderer->SetKeepFrames(true);
 }
 BENCHMARK(BM_DrawTrackFrame)
     ->ArgNames({"scale", "parts", "pieces"})
