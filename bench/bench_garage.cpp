@@ -23,6 +23,7 @@
 #include "garage/GarageController.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
+#include "BenchGame.h"
 #include "ui/RouteMap.h"
 
 using namespace engine;
@@ -31,28 +32,19 @@ namespace {
 
 using bench_gl::kHeight;
 using bench_gl::kWidth;
-constexpr float kFrame = 1.0f / 60.0f;
 
 using bench_gl::Context;
 using bench_gl::Gl;
+using bench_game::BootGame;
+using bench_game::kFrame;
+using bench_game::OpenGarage;
 
 void BM_GarageFrame(benchmark::State& state) {
-    Gl& gl = Context();
-    if (!gl.renderer) {
-        state.SkipWithError(("no GL context: " + gl.error).c_str());
-        return;
-    }
-    Engine::Reset();
-    Prefs::OpenInMemory();
-    Input::screenWidth = kWidth;
-    Input::screenHeight = kHeight;
-    content::RegisterContent();
-    SceneManager::LoadSceneImmediate(content::FirstSceneName());
-    for (int i = 0; i < 3; ++i) Engine::Tick(kFrame);
-    GameController::Instance->_player->dailyReward = true;
-    SceneManager::LoadSceneImmediate("GarageScene");
-    // Past the opening zoom, the ads loaded and the banner up.
-    for (int i = 0; i < 300; ++i) Engine::Tick(kFrame);
+    Gl* context = bench_gl::Begin(state);
+    if (!context) return;
+    Gl& gl = *context;
+    BootGame();
+    OpenGarage();
     GameController::Instance->SetQuality(static_cast<int>(state.range(0)));
     // Parts left out, to see what the frame's time goes on: 1 the menu canvases, 2 the 3-D scene.
     const int without = static_cast<int>(state.range(1));
@@ -60,16 +52,8 @@ void BM_GarageFrame(benchmark::State& state) {
         for (Canvas* c : FindObjectsOfType<Canvas>()) c->gameObject().SetActive(false);
     if (without & 2)
         for (Camera* c : FindObjectsOfType<Camera>()) c->set_enabled(false);
-    gl.renderer->Render(kWidth, kHeight);
-    glFinish();
-    for (auto _ : state) {
-        Engine::Tick(kFrame);
-        gl.renderer->Render(kWidth, kHeight);
-        gl.window->Swap();
-        glFinish();
-    }
+    bench_gl::DrawFrames(state, gl, [] { Engine::Tick(kFrame); });
     const render::FrameStats& s = gl.renderer->stats();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = s.drawCalls;
     state.counters["meshes"] = s.meshInstances;
     state.counters["ui"] = s.uiElements;
@@ -91,18 +75,10 @@ BENCHMARK(BM_GarageFrame)
 // screen's buttons over them. `all` 1 switches on every marker and piece of road along the whole
 // route, as the map would draw them without keeping only those near the view.
 void BM_RouteMapFrame(benchmark::State& state) {
-    Gl& gl = Context();
-    if (!gl.renderer) {
-        state.SkipWithError(("no GL context: " + gl.error).c_str());
-        return;
-    }
-    Engine::Reset();
-    Prefs::OpenInMemory();
-    Input::screenWidth = kWidth;
-    Input::screenHeight = kHeight;
-    content::RegisterContent();
-    SceneManager::LoadSceneImmediate(content::FirstSceneName());
-    for (int i = 0; i < 3; ++i) Engine::Tick(kFrame);
+    Gl* context = bench_gl::Begin(state);
+    if (!context) return;
+    Gl& gl = *context;
+    BootGame();
     SceneManager::LoadSceneImmediate("RouteScene");
     // Past the camera's move to the current level and the opening hint.
     for (int i = 0; i < 200; ++i) Engine::Tick(kFrame);
@@ -114,16 +90,8 @@ void BM_RouteMapFrame(benchmark::State& state) {
             for (const auto& m : markers->markers())
                 if (m) m->gameObject().SetActive(true);
     }
-    gl.renderer->Render(kWidth, kHeight);
-    glFinish();
-    for (auto _ : state) {
-        Engine::Tick(kFrame);
-        gl.renderer->Render(kWidth, kHeight);
-        gl.window->Swap();
-        glFinish();
-    }
+    bench_gl::DrawFrames(state, gl, [] { Engine::Tick(kFrame); });
     const render::FrameStats& s = gl.renderer->stats();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = s.drawCalls;
     state.counters["ui"] = s.uiElements;
     Engine::Reset();

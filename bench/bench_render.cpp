@@ -112,17 +112,12 @@ void BuildHud() {
 // 3 both, 0 neither: only the sky; 4 turns the sky off; 8 grows the landscape around the
 // track), range(2) the number of track pieces.
 void BM_DrawTrackFrame(benchmark::State& state) {
-    Gl& gl = Context();
-    if (!gl.renderer) {
-        state.SkipWithError(("no GL context: " + gl.error).c_str());
-        return;
-    }
-    Engine::Reset();
+    Gl* context = bench_gl::Begin(state);
+    if (!context) return;
+    Gl& gl = *context;
     // The same still view every frame would be shown from the kept picture: this measures the
     // frame the renderer draws.
     gl.renderer->SetKeepFrames(false);
-    Input::screenWidth = kWidth;
-    Input::screenHeight = kHeight;
     RenderSettings::resolutionScale = static_cast<float>(state.range(0)) / 100.0f;
     RenderSettings::qualityLevel = state.range(0) <= 60 ? 1 : state.range(0) <= 80 ? 2 : 3;
     int parts = static_cast<int>(state.range(1));
@@ -137,15 +132,8 @@ void BM_DrawTrackFrame(benchmark::State& state) {
     if (parts & 2) BuildHud();
     float skyAlpha = RenderSettings::skyTop.a;
     if (parts & 4) RenderSettings::skyTop.a = 0.0f;
-    gl.renderer->Render(kWidth, kHeight);
-    glFinish();
-    for (auto _ : state) {
-        gl.renderer->Render(kWidth, kHeight);
-        gl.window->Swap();
-        glFinish();
-    }
+    bench_gl::DrawFrames(state, gl);
     const render::FrameStats& s = gl.renderer->stats();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = s.drawCalls;
     state.counters["meshes"] = s.meshInstances;
     state.counters["culled"] = s.culled;

@@ -43,6 +43,7 @@
 #include "render/Screenshot.h"
 #include "render/UiRenderer.h"
 #include "ui/PanelController.h"
+#include "BenchGame.h"
 
 using namespace engine;
 
@@ -50,26 +51,23 @@ namespace {
 
 using bench_gl::kHeight;
 using bench_gl::kWidth;
-constexpr float kFrame = 1.0f / 60.0f;
 
 using bench_gl::Context;
 using bench_gl::Gl;
+using bench_game::BootGame;
+using bench_game::kFrame;
+using bench_game::OpenGarage;
 
 // 0 the HUD alone; then the popup kinds opened over the running level; 100 the garage.
 constexpr int kGarage = 100;
 
 void OpenScreen(int screen) {
-    Random::InitState(1);
-    content::RegisterContent();
-    SceneManager::LoadSceneImmediate(content::FirstSceneName());
-    for (int i = 0; i < 3; ++i) Engine::Tick(kFrame);
-    GameController::Instance->_player->dailyReward = true;
+    BootGame();
     if (screen == kGarage) {
-        SceneManager::LoadSceneImmediate("GarageScene");
-        // Past the opening zoom, the ads loaded and the banner up.
-        for (int i = 0; i < 300; ++i) Engine::Tick(kFrame);
+        OpenGarage();
         return;
     }
+    GameController::Instance->_player->dailyReward = true;
     GameController::Instance->_player->currentLevel = 1;
     SceneManager::LoadSceneImmediate("MainScene");
     // Past the countdown, the car on its way.
@@ -82,15 +80,9 @@ void OpenScreen(int screen) {
 }
 
 void BM_UiFrame(benchmark::State& state) {
-    Gl& gl = Context();
-    if (!gl.renderer) {
-        state.SkipWithError(("no GL context: " + gl.error).c_str());
-        return;
-    }
-    Engine::Reset();
-    Prefs::OpenInMemory();
-    Input::screenWidth = kWidth;
-    Input::screenHeight = kHeight;
+    Gl* context = bench_gl::Begin(state);
+    if (!context) return;
+    Gl& gl = *context;
     const int screen = static_cast<int>(state.range(0));
     const bool whole = state.range(1) != 0;
     OpenScreen(screen);
