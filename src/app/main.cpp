@@ -1,14 +1,23 @@
 // kestrova: the game. With a display it opens a window; --headless runs the same game loop
-// with a fixed 1/60 s frame, no window and no audio, and repeats exactly.
+// with a fixed 1/60 s frame, no window and no audio, and repeats exactly. The `kestrova` build
+// carries no window libraries and starts `kestrova-window` for a windowed run.
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "app/AppOptions.h"
 #include "app/Session.h"
+#ifndef KESTROVA_WINDOW_PROGRAM
 #include "app/Windowed.h"
+#endif
 
 namespace {
 
@@ -28,6 +37,22 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     }
     return w >= 160 && h >= 120 && w <= 16384 && h <= 16384;
 }
+
+#ifdef KESTROVA_WINDOW_PROGRAM
+// This build carries no window: the same command line goes to the windowed program that sits
+// next to it. Returns only when that program cannot be started.
+int HandOverToWindow(char** argv) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv[0], ec);
+    const std::string program = (self.parent_path() / KESTROVA_WINDOW_PROGRAM).string();
+    argv[0] = const_cast<char*>(program.c_str());
+    ::execv(program.c_str(), argv);
+    std::fprintf(stderr, "kestrova: cannot open a window: %s cannot be started: %s (--headless runs without one)\n",
+                 program.c_str(), std::strerror(errno));
+    return 1;
+}
+#endif
 
 }  // namespace
 
@@ -86,6 +111,10 @@ int main(int argc, char** argv) {
     if (!telemetry.empty()) o.telemetry = telemetry;
     if (!screenshot.empty()) o.screenshot = screenshot;
 
+#ifdef KESTROVA_WINDOW_PROGRAM
+    if (!o.headless) return HandOverToWindow(argv);
+#endif
+
     GameSession session(o);
     std::string error;
     if (!session.Start(error)) {
@@ -97,5 +126,9 @@ int main(int argc, char** argv) {
         }
         return session.Finish();
     }
+#ifdef KESTROVA_WINDOW_PROGRAM
+    return 1;  // not reached: a windowed run was handed over before its session started
+#else
     return RunWindowed(session, o);
+#endif
 }

@@ -1,6 +1,7 @@
 #include "platform/RemoteConfigService.h"
 
-#include <curl/curl.h>
+#include "platform/CurlLibrary.h"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -13,8 +14,6 @@
 namespace platform {
 
 namespace {
-
-std::once_flag curlInitialised;
 
 bool IsUrl(std::string_view source) { return source.starts_with("http://") || source.starts_with("https://"); }
 
@@ -198,8 +197,13 @@ bool RemoteConfigService::ReadSource(std::string& text, std::string& error) cons
         return true;
     }
 
-    std::call_once(curlInitialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
+    std::string loadError;
+    const CurlLibrary* http = LoadCurl(loadError);
+    if (!http) {
+        error = "the HTTP client cannot start: " + loadError;
+        return false;
+    }
+    CURL* curl = http->easy_init();
     if (!curl) {
         error = "the HTTP client cannot start";
         return false;
@@ -207,27 +211,27 @@ bool RemoteConfigService::ReadSource(std::string& text, std::string& error) cons
     Download download;
     download.cancel = &cancel_;
     char message[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, source_.c_str());
+    http->easy_setopt(curl, CURLOPT_URL, source_.c_str());
     // Only the web: the address comes from the command line and must not reach files or other
     // protocols through a redirect.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_.count()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &download);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Kestrova");
-    const CURLcode code = curl_easy_perform(curl);
+    http->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    http->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    http->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    http->easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+    http->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    http->easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+    http->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_.count()));
+    http->easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    http->easy_setopt(curl, CURLOPT_WRITEDATA, &download);
+    http->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    http->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    http->easy_setopt(curl, CURLOPT_XFERINFODATA, &download);
+    http->easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+    http->easy_setopt(curl, CURLOPT_USERAGENT, "Kestrova");
+    const CURLcode code = http->easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    http->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    http->easy_cleanup(curl);
 
     if (code == CURLE_OPERATION_TIMEDOUT) {
         error = fmt::format("timed out after {} ms", timeout_.count());
@@ -238,7 +242,7 @@ bool RemoteConfigService::ReadSource(std::string& text, std::string& error) cons
         return false;
     }
     if (code != CURLE_OK) {
-        error = message[0] ? std::string(message) : std::string(curl_easy_strerror(code));
+        error = message[0] ? std::string(message) : std::string(http->easy_strerror(code));
         return false;
     }
     if (status != 200) {

@@ -32,6 +32,12 @@ kestrova_cli_test(showcase_map 0 STDOUT_MATCH "\"result\":\"finished\""
   ARGS --headless --level 1 --map Showcase --autopilot --save-dir ${save_root}/showcase)
 kestrova_cli_test(ads_nofill 0 STDOUT_MATCH "\"frames\":60" ARGS --headless --frames 60 --ads nofill --save-dir ${save_root}/ads)
 
+# The headless build hands a windowed run to the windowed program beside it; without one it says so.
+add_test(NAME app.window_program_missing
+         COMMAND ${CMAKE_COMMAND} -DKESTROVA=$<TARGET_FILE:kestrova> -DWORK=${save_root}/window_missing
+                 -P ${CMAKE_CURRENT_LIST_DIR}/window_missing.cmake)
+set_tests_properties(app.window_program_missing PROPERTIES LABELS app)
+
 set(twice_cmd "$<TARGET_FILE:kestrova>|--headless|--seconds|3|--save-dir|${save_root}/twice")
 add_test(NAME app.headless_repeats COMMAND ${CMAKE_COMMAND} "-DCMD=${twice_cmd}" -P ${CMAKE_CURRENT_LIST_DIR}/same_twice.cmake)
 set_tests_properties(app.headless_repeats PROPERTIES LABELS app ENVIRONMENT "SDL_AUDIODRIVER=dummy")
