@@ -1,6 +1,12 @@
 #include "physics/Collider.h"
 
+#include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
+
 #include <algorithm>
+#include <bit>
+#include <map>
+#include <string_view>
+#include <tuple>
 
 #include "engine/Log.h"
 #include "engine/Rendering.h"
@@ -155,6 +161,54 @@ BulletPtr<btCollisionShape> CapsuleCollider::BuildShape(Vector3 scale) const {
     }
 }
 
+struct MeshCollider::SharedTriangles {
+    // The mesh they were built from, to tell a mesh of equal content from a hash collision.
+    std::shared_ptr<const Mesh> mesh;
+    BulletPtr<btTriangleMesh> triangles;
+    struct FreeBvh {
+        void operator()(btOptimizedBvh* bvh) const {
+            bvh->~btOptimizedBvh();
+            btAlignedFree(bvh);
+        }
+    };
+    std::unique_ptr<btOptimizedBvh, FreeBvh> bvh;
+    bool empty = false;
+};
+
+namespace {
+
+// The triangles already built, by the content of the mesh and the exact scale: pieces of one
+// kind each build their own mesh, equal to the last float. Entries whose colliders are all gone
+// expire; they are swept as the map grows.
+using TriangleKey = std::tuple<size_t, uint32_t, uint32_t, uint32_t>;
+
+template <class T>
+std::string_view Bytes(const std::vector<T>& v) {
+    return {reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)};
+}
+
+size_t ContentHash(const Mesh& mesh) {
+    const size_t a = std::hash<std::string_view>{}(Bytes(mesh.vertices));
+    const size_t b = std::hash<std::string_view>{}(Bytes(mesh.indices));
+    return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+}
+
+bool SameContent(const Mesh& a, const Mesh& b) {
+    return &a == &b || (Bytes(a.vertices) == Bytes(b.vertices) && Bytes(a.indices) == Bytes(b.indices));
+}
+template <class Shared>
+struct TriangleCache {
+    std::map<TriangleKey, std::weak_ptr<const Shared>> entries;
+    size_t sweepAt = 64;
+
+    void Sweep() {
+        std::erase_if(entries, [](const auto& e) { return e.second.expired(); });
+        sweepAt = std::max<size_t>(64, entries.size() * 2);
+    }
+};
+
+}  // namespace
+
 MeshCollider::~MeshCollider() = default;
 
 void MeshCollider::set_sharedMesh(std::shared_ptr<const Mesh> mesh) {
@@ -191,19 +245,46 @@ BulletPtr<btCollisionShape> MeshCollider::BuildShape(Vector3 scale) const {
     }
     // The shape in use still points into the current triangles until it is replaced.
     previousTriangles_ = std::move(triangles_);
-    triangles_ = BulletPtr<btTriangleMesh>(std::make_unique<btTriangleMesh>(true, false).release());
-    const auto& v = mesh_->vertices;
-    const auto& idx = mesh_->indices;
-    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
-        if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size()) continue;
-        triangles_->addTriangle(ToBt(Vector3::Scale(v[idx[i]], s)), ToBt(Vector3::Scale(v[idx[i + 1]], s)),
-                                ToBt(Vector3::Scale(v[idx[i + 2]], s)), false);
+    static TriangleCache<SharedTriangles> cache;
+    const TriangleKey key{ContentHash(*mesh_), std::bit_cast<uint32_t>(s.x), std::bit_cast<uint32_t>(s.y),
+                          std::bit_cast<uint32_t>(s.z)};
+    auto found = cache.entries.find(key);
+    std::shared_ptr<const SharedTriangles> shared;
+    if (found != cache.entries.end()) shared = found->second.lock();
+    if (shared && !SameContent(*shared->mesh, *mesh_)) shared.reset();
+    if (!shared) {
+        auto fresh = std::make_shared<SharedTriangles>();
+        fresh->mesh = mesh_;
+        fresh->triangles = BulletPtr<btTriangleMesh>(std::make_unique<btTriangleMesh>(true, false).release());
+        btTriangleMesh& triangles = *fresh->triangles;
+        const auto& v = mesh_->vertices;
+        const auto& idx = mesh_->indices;
+        for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+            if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size()) continue;
+            triangles.addTriangle(ToBt(Vector3::Scale(v[idx[i]], s)), ToBt(Vector3::Scale(v[idx[i + 1]], s)),
+                                  ToBt(Vector3::Scale(v[idx[i + 2]], s)), false);
+        }
+        fresh->empty = triangles.getNumTriangles() == 0;
+        if (!fresh->empty) {
+            // Bounds and tree once for all who share them, built as the shape would build its own.
+            btBvhTriangleMeshShape measure(&triangles, true, false);
+            triangles.setPremadeAabb(measure.getLocalAabbMin(), measure.getLocalAabbMax());
+            void* memory = btAlignedAlloc(sizeof(btOptimizedBvh), 16);
+            fresh->bvh.reset(new (memory) btOptimizedBvh());
+            fresh->bvh->build(&triangles, true, measure.getLocalAabbMin(), measure.getLocalAabbMax());
+        }
+        if (cache.entries.size() >= cache.sweepAt) cache.Sweep();
+        cache.entries[key] = fresh;
+        shared = std::move(fresh);
     }
-    if (triangles_->getNumTriangles() == 0) {
+    triangles_ = shared;
+    if (shared->empty) {
         Debug::LogWarning("MeshCollider mesh has no valid triangles: " + gameObject().name());
         return MakeShape<btSphereShape>(1e-3f);
     }
-    return MakeShape<btBvhTriangleMeshShape>(triangles_.get(), true, true);
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(shared->triangles.get(), true, false);
+    shape->setOptimizedBvh(shared->bvh.get());
+    return BulletPtr<btCollisionShape>(shape.release());
 }
 
 }  // namespace engine

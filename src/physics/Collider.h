@@ -159,9 +159,12 @@ protected:
 private:
     std::shared_ptr<const Mesh> mesh_;
     bool convex_ = false;
-    // Triangle data the concave shape points into; rebuilt with the shape.
-    mutable BulletPtr<btTriangleMesh> triangles_;
-    mutable BulletPtr<btTriangleMesh> previousTriangles_;
+    // Triangles and tree the concave shape points into, shared by every collider of the same
+    // mesh at the same scale (a track repeats its pieces); the previous ones are kept until the
+    // shape built on them is replaced.
+    struct SharedTriangles;
+    mutable std::shared_ptr<const SharedTriangles> triangles_;
+    mutable std::shared_ptr<const SharedTriangles> previousTriangles_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "vehicle/VehicleController.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
@@ -147,10 +148,54 @@ struct VehicleController::Impl {
         // What each wheel's ray hit in this step, in wheel order (the vehicle casts them in turn).
         std::vector<const btCollisionObject*> hits;
 
+        // The broadphase leaves near the car in this step: the four rays of a step lie close
+        // together, so the tree is walked once for a box around all of them, not once per ray.
+        // The leaves keep the walk's order, and each ray takes those its own walk would have
+        // taken, so a ray sees exactly what it saw through the whole tree.
+        struct Gather : btDbvt::ICollide {
+            std::vector<const btDbvtNode*>* out = nullptr;
+            void Process(const btDbvtNode* leaf) override { out->push_back(leaf); }
+        };
+        std::vector<const btDbvtNode*> near;
+        btVector3 nearLo, nearHi;
+        bool nearValid = false;
+
+        void GatherNear(const btVector3& lo, const btVector3& hi) {
+            nearValid = false;
+            auto* tree = dynamic_cast<btDbvtBroadphase*>(world->getBroadphase());
+            if (!tree) return;
+            near.clear();
+            Gather gather;
+            gather.out = &near;
+            const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+            for (btDbvt& set : tree->m_sets) set.collideTV(set.m_root, box, gather);
+            nearLo = lo;
+            nearHi = hi;
+            nearValid = true;
+        }
+        void ForgetNear() { nearValid = false; }
+        bool InNear(const btVector3& p) const {
+            for (int i = 0; i < 3; ++i)
+                if (!(p[i] >= nearLo[i] && p[i] <= nearHi[i])) return false;
+            return true;
+        }
+
         void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
             Search search(from, to);
             search.self = chassis;
-            world->getBroadphase()->rayTest(from, to, search);
+            if (nearValid && InNear(from) && InNear(to)) {
+                // The same test as the broadphase's own ray walk, on the same leaves in the same order.
+                btVector3 bounds[2];
+                for (const btDbvtNode* leaf : near) {
+                    bounds[0] = leaf->volume.Mins();
+                    bounds[1] = leaf->volume.Maxs();
+                    btScalar tmin = 1;
+                    if (btRayAabb2(from, search.m_rayDirectionInverse, search.m_signs, bounds, tmin, 0, search.m_lambda_max))
+                        search.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+                }
+            } else {
+                world->getBroadphase()->rayTest(from, to, search);
+            }
             hits.push_back(search.hit);
             if (!search.hit) return nullptr;
             result.m_hitPointInWorld = from.lerp(to, search.best);
@@ -170,8 +215,31 @@ struct VehicleController::Impl {
         }
         void updateVehicle(btScalar step) override {
             raycaster().hits.clear();
+            GatherNearWheels();
             btRaycastVehicle::updateVehicle(step);
+            raycaster().ForgetNear();
         }
+        // A box around where this step's wheel rays will lie (from each spring's top to a wheel
+        // radius below its rest length, as Bullet casts them), with room to spare; a ray that
+        // still falls outside it walks the whole tree.
+        void GatherNearWheels() {
+            if (getNumWheels() == 0) return;
+            const btTransform& chassisPose = getChassisWorldTransform();
+            btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+            for (int i = 0; i < getNumWheels(); ++i) {
+                const btWheelInfo& wheel = getWheelInfo(i);
+                const btVector3 top = chassisPose * wheel.m_chassisConnectionPointCS;
+                const btVector3 bottom = top + (chassisPose.getBasis() * wheel.m_wheelDirectionCS) *
+                                                   (wheel.getSuspensionRestLength() + wheel.m_wheelsRadius);
+                lo.setMin(top);
+                lo.setMin(bottom);
+                hi.setMax(top);
+                hi.setMax(bottom);
+            }
+            const btVector3 room(kNearRoom, kNearRoom, kNearRoom);
+            raycaster().GatherNear(lo - room, hi + room);
+        }
+        static constexpr btScalar kNearRoom = 0.5f;
         // Bullet's vehicle grips every surface as if it stood still. A wheel on a moving body
         // (an elevator platform, a loose crate) grips that body instead, so a car parked on a
         // platform travels with it.

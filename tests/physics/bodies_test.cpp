@@ -189,6 +189,37 @@ TEST_F(Bodies, MeshCollidersHoldBodiesOnTheirSlopes) {
     EXPECT_EQ(hit.transform(), &ramp->transform());
 }
 
+TEST_F(Bodies, MeshCollidersOfEqualMeshesStandWhereTheirOwnObjectsAre) {
+    // Three wedges from meshes equal to the last float, one of them scaled: colliders of equal
+    // content share their triangles, so each must still stand at its own place and size, and
+    // outlive the one that built them first.
+    auto copy = [] { return std::make_shared<const Mesh>(*Mesh::Wedge({6, 5, 10})); };
+    auto place = [&](const char* name, float x, Vector3 scale) -> GameObject& {
+        auto* go = GameObject::Create(name);
+        go->transform().set_position({x, 0, 0});
+        go->transform().set_localScale(scale);
+        go->AddComponent<MeshCollider>(copy());
+        return *go;
+    };
+    GameObject& first = place("First", 0, {1, 1, 1});
+    place("Second", 20, {1, 1, 1});
+    place("Tall", 40, {1, 2, 1});
+    Steps(1);
+    auto heightAt = [](float x) {
+        RaycastHit hit;
+        return Physics::Raycast({x, 30, -2}, {0, -1, 0}, hit) ? hit.point.y : -1.0f;
+    };
+    // The surface at z = -2 is at 5 * 3 / 10 = 1.5, twice that on the tall one.
+    EXPECT_NEAR(heightAt(0), 1.5f, 0.02f);
+    EXPECT_NEAR(heightAt(20), 1.5f, 0.02f);
+    EXPECT_NEAR(heightAt(40), 3.0f, 0.03f);
+    DestroyImmediate(&first);
+    Steps(1);
+    EXPECT_EQ(heightAt(0), -1.0f);
+    EXPECT_NEAR(heightAt(20), 1.5f, 0.02f);
+    EXPECT_NEAR(heightAt(40), 3.0f, 0.03f);
+}
+
 TEST_F(Bodies, CompoundBodiesCollideWithEveryPart) {
     StaticBox("Floor", {0, -0.5f, 0}, {50, 1, 50});
     auto& rb = BodyBox("Dumbbell", {0, 3, 0}, {1, 1, 1});
