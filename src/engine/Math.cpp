@@ -63,9 +63,20 @@ Quaternion Quaternion::AngleAxis(float deg, Vector3 axis) {
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+namespace {
+// AngleAxis about one of the unit axes, which needs no normalising: every frame turns wheels
+// and spinning pick-ups through Euler. The other components are 0 * sin, as AngleAxis gives
+// them (a signed zero), so the result is the same to the bit.
+Quaternion AxisTurn(float deg, int axis) {
+    float half = deg * Mathf::Deg2Rad * 0.5f;
+    float s = std::sin(half);
+    float c = std::cos(half);
+    return {(axis == 0 ? 1.0f : 0.0f) * s, (axis == 1 ? 1.0f : 0.0f) * s, (axis == 2 ? 1.0f : 0.0f) * s, c};
+}
+}  // namespace
+
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-    return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) *
-           AngleAxis(zDeg, Vector3::forward());
+    return AxisTurn(yDeg, 1) * AxisTurn(xDeg, 0) * AxisTurn(zDeg, 2);
 }
 
 namespace {

@@ -104,7 +104,16 @@ struct PhysicsWorld::Impl {
         return (a.body && !a.body->isKinematic_) || (b.body && !b.body->isKinematic_);
     }
 
-    btDefaultCollisionConfiguration configuration;
+    // Bullet's default pools hold 4,096 contact manifolds and 4,096 pair algorithms, laid out
+    // when the world is made; a level keeps a few dozen of each alive (the car's pairs, the
+    // bodies near it), and more come from the heap.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration configuration{PoolSizes()};
     btCollisionDispatcher dispatcher{&configuration};
     // A ball on a box (a rock on the road, on a crate's pieces) is met by the closed-form
     // sphere-box test: the general convex one (GJK, then EPA for the depth) costs some twenty

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "engine/Math.h"
 
 using namespace engine;
@@ -55,6 +59,23 @@ TEST(Euler, AxesFollowTheEngineConvention) {
     // Roll is applied first, then pitch, then yaw.
     Quaternion composed = Quaternion::Euler(0, 30, 0) * Quaternion::Euler(20, 0, 0) * Quaternion::Euler(0, 0, 10);
     ExpectSameRotation(Quaternion::Euler(20, 30, 10), composed);
+}
+
+TEST(Euler, IsTheProductOfItsThreeAxisTurnsToTheBit) {
+    // Replays depend on every rotation coming out the same, signed zeros included.
+    auto bits = [](Quaternion q) {
+        std::array<uint32_t, 4> b;
+        std::memcpy(b.data(), &q, sizeof(b));
+        return b;
+    };
+    const float angles[] = {0.0f, -0.0f, 1e-7f, -3.5f, 17.25f, 90.0f, -90.0f, 179.9f, 180.0f, 359.0f, 720.5f, -1234.5f};
+    for (float x : angles)
+        for (float y : angles)
+            for (float z : angles) {
+                Quaternion want = Quaternion::AngleAxis(y, Vector3::up()) * Quaternion::AngleAxis(x, Vector3::right()) *
+                                  Quaternion::AngleAxis(z, Vector3::forward());
+                ASSERT_EQ(bits(Quaternion::Euler(x, y, z)), bits(want)) << x << " " << y << " " << z;
+            }
 }
 
 TEST(LookRotation, PointsForwardAlongTheDirection) {
