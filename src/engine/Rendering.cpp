@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -271,6 +272,25 @@ bool MeshRenderer::isVisible() const {
     return false;
 }
 
+bool MeshRenderer::isVisibleAnyTurn() const {
+    if (!isActiveAndEnabled()) return false;
+    const Vector3 pivot = transform().position();
+    const Vector3 scale = transform().lossyScale();
+    auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; };
+    if (sphereMesh_ != mesh.get() || !mesh || !same(pivot, spherePivot_) || !same(scale, sphereScale_)) {
+        spherePivot_ = pivot;
+        sphereScale_ = scale;
+        sphereMesh_ = mesh.get();
+        // Every point of the mesh's box lies within |centre| + |half-size| of the pivot, turned
+        // any way at all; the largest scale stands for all three under a turned parent.
+        const float size = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        sphereRadius_ = mesh ? size * (mesh->bounds.center.magnitude() + mesh->bounds.extents.magnitude()) : 0.0f;
+    }
+    for (Camera* cam : LiveCameras())
+        if (cam->SeesSphere(spherePivot_, sphereRadius_)) return true;
+    return false;
+}
+
 // --- Camera -----------------------------------------------------------------------------------
 
 float Camera::aspect() const {
@@ -326,12 +346,13 @@ const Camera::View& Camera::CurrentView() const {
     return view_;
 }
 
-bool Camera::SeesBounds(const Bounds& b) const {
+bool Camera::SeesBounds(const Bounds& b) const { return SeesSphere(b.center, b.extents.magnitude()); }
+
+bool Camera::SeesSphere(Vector3 center, float r) const {
     if (!isActiveAndEnabled()) return false;
-    // Test the bounding sphere against the view frustum in camera space.
+    // Test the sphere against the view frustum in camera space.
     const View& v = CurrentView();
-    Vector3 local = v.inverseRotation * (b.center - v.position);
-    float r = b.extents.magnitude();
+    Vector3 local = v.inverseRotation * (center - v.position);
     if (local.z + r < nearClipPlane || local.z - r > farClipPlane) return false;
     // Distance from the centre to each side plane through the camera position.
     auto outside = [&](float coord, float tanHalf, float norm) {

@@ -83,6 +83,10 @@ public:
     // True when any enabled camera of the scene sees the mesh's bounds. Cheap enough to ask
     // every frame: the bounds and each camera's view are kept until their transform moves.
     bool isVisible() const;
+    // True when any enabled camera sees the sphere that holds the mesh however it is turned
+    // about its pivot: for a look that spins (a coin), whose own turning must not decide
+    // whether it counts as on screen, and which is then kept until the pivot moves.
+    bool isVisibleAnyTurn() const;
 
     ~MeshRenderer() override;
     void OnEnable() override;
@@ -98,6 +102,10 @@ private:
     mutable Bounds cachedBounds_;
     mutable const Mesh* cachedMesh_ = nullptr;
     mutable uint64_t cachedStamp_ = ~uint64_t{0};
+    // The pivot, scale and mesh the turning sphere was worked out for.
+    mutable Vector3 spherePivot_, sphereScale_;
+    mutable float sphereRadius_ = 0.0f;
+    mutable const Mesh* sphereMesh_ = nullptr;
 };
 
 class Camera final : public Component {
@@ -121,6 +129,7 @@ public:
     // in front of the camera: the inverse of WorldToScreenPoint.
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     bool SeesBounds(const Bounds& worldBounds) const;
+    bool SeesSphere(Vector3 center, float radius) const;
 
     // The enabled camera tagged "MainCamera", else the first enabled camera.
     static Camera* main();

@@ -21,9 +21,10 @@ void Coin::Start() {
 }
 
 void Coin::Update() {
-    // Coins off screen stay still: neither spinning nor flying costs anything there.
+    // Coins off screen stay still: neither spinning nor flying costs anything there. Whether
+    // one is on screen does not hang on how far it has turned.
     MeshRenderer* look = coinRenderer.get();
-    if (!look || !look->isVisible()) return;
+    if (!look || !look->isVisibleAnyTurn()) return;
     // The look spins; where it sits on a child of its own, the trigger stays still and costs
     // the physics nothing.
     look->transform().Rotate(Vector3(0, kSpinDegreesPerSecond * Time::deltaTime, 0), true);

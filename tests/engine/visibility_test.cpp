@@ -46,3 +46,30 @@ TEST(Visibility, ParticleSystemsAreListedWhileLive) {
     world.Frame();
     EXPECT_TRUE(ParticleSystem::Live().empty());
 }
+
+TEST(Visibility, ATurningLookCountsOnScreenWhateverItsTurnAndFollowsItsPivotAndScale) {
+    TestWorld world;
+    auto* cam = GameObject::Create("Main Camera");
+    cam->AddComponent<Camera>();
+    auto* holder = GameObject::Create("Holder");
+    auto* bar = GameObject::Create("Bar", &holder->transform());
+    // A long bar whose pivot stands just beyond the right edge of the view, 10 ahead: its far
+    // end reaches into the view only when it points that way.
+    auto* mesh = bar->AddComponent<MeshRenderer>(Mesh::Box({6, 0.2f, 0.2f}), Material{});
+    holder->transform().set_position({11.5f, 0, 10});
+    for (float turn = 0; turn < 360; turn += 15) {
+        bar->transform().set_rotation(Quaternion::Euler(0, turn, 0));
+        EXPECT_TRUE(mesh->isVisibleAnyTurn()) << turn;
+    }
+    holder->transform().set_position({40, 0, 10});  // the pivot moves away
+    EXPECT_FALSE(mesh->isVisibleAnyTurn());
+    holder->transform().set_localScale({10, 10, 10});  // and the bar grows back into the view
+    EXPECT_TRUE(mesh->isVisibleAnyTurn());
+    holder->transform().set_localScale({1, 1, 1});
+    EXPECT_FALSE(mesh->isVisibleAnyTurn());
+    bar->SetActive(false);
+    holder->transform().set_position({0, 0, 10});
+    EXPECT_FALSE(mesh->isVisibleAnyTurn());
+    bar->SetActive(true);
+    EXPECT_TRUE(mesh->isVisibleAnyTurn());
+}
