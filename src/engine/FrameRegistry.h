@@ -28,6 +28,15 @@ enum FrameHook : uint8_t {
     kAllFrameHooks = kHookStart | kHookFixedUpdate | kHookUpdate | kHookLateUpdate,
 };
 
+// Which of the contact hooks a component class overrides.
+enum ContactHook : uint8_t {
+    kHearsTriggerEnter = 1,
+    kHearsTriggerStay = 2,
+    kHearsTriggerExit = 4,
+    kHearsCollisionEnter = 8,
+    kAllContactHooks = kHearsTriggerEnter | kHearsTriggerStay | kHearsTriggerExit | kHearsCollisionEnter,
+};
+
 class FrameRegistry {
 public:
     struct Key {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -210,6 +211,25 @@ struct Bounds {
     Vector3 max() const { return center + extents; }
     bool Contains(Vector3 p) const;
     void Encapsulate(Vector3 p);
+};
+
+// A spin about the up axis, kept for the last angle asked: a spinning pick-up turns by the same
+// angle frame after frame (every frame, with a fixed frame time).
+class YawTurn {
+public:
+    const Quaternion& operator()(float degrees) {
+        if (!known_ || std::memcmp(&degrees, &degrees_, sizeof(float)) != 0) {
+            turn_ = Quaternion::Euler(0.0f, degrees, 0.0f);
+            degrees_ = degrees;
+            known_ = true;
+        }
+        return turn_;
+    }
+
+private:
+    Quaternion turn_;
+    float degrees_ = 0.0f;
+    bool known_ = false;
 };
 
 struct Rect {

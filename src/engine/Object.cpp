@@ -240,8 +240,9 @@ void Transform::Translate(Vector3 delta, bool worldSpace) {
     set_position(position() + (worldSpace ? delta : TransformDirection(delta)));
 }
 
-void Transform::Rotate(Vector3 euler, bool worldSpace) {
-    Quaternion q = Quaternion::Euler(euler);
+void Transform::Rotate(Vector3 euler, bool worldSpace) { RotateBy(Quaternion::Euler(euler), worldSpace); }
+
+void Transform::RotateBy(Quaternion q, bool worldSpace) {
     if (worldSpace)
         set_rotation(q * rotation());
     else
@@ -277,6 +278,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     t->gameObject_ = &go;
     t->awoken_ = t->started_ = true;
     t->frameHooks_ = 0;
+    t->contactHooks_ = 0;
     t->typeTag_ = &detail::TypeTag<Transform>;
     go.transform_ = t.get();
     go.components_.push_back(std::move(t));

@@ -140,6 +140,7 @@ public:
     // bodies) to tell them apart from the others without a cast.
     const void* systemTag() const { return systemTag_; }
     const void* typeTag() const { return typeTag_; }
+    bool hearsContact(ContactHook hook) const { return (contactHooks_ & hook) != 0; }
     // Destroyed, or its Destroy was called this frame: lookups no longer find it.
     bool isBeingRemoved() const { return hidden(); }
 
@@ -162,6 +163,9 @@ private:
     // lists it is on right now. Components made outside AddComponent count as having them all.
     uint8_t frameHooks_ = kAllFrameHooks;
     uint8_t listed_ = 0;
+    // The contact hooks (ContactHook bits) this component's class overrides: the physics
+    // world hands a contact only to components that listen for it.
+    uint8_t contactHooks_ = kAllContactHooks;
     // &detail::TypeTag<T> of the class AddComponent made it as; lets a final class be matched
     // by one comparison.
     const void* typeTag_ = nullptr;
@@ -203,6 +207,36 @@ constexpr uint8_t FrameHooksOf() {
         if constexpr (Overrides<T, &T::LateUpdate>()) mask |= kHookLateUpdate;
     } else {
         mask |= kHookLateUpdate;
+    }
+    return mask;
+}
+// As for the frame hooks: a hook counts as overridden unless &T::Hook is plainly Component's.
+template <class T>
+constexpr uint8_t ContactHooksOf() {
+    uint8_t mask = 0;
+    if constexpr (requires { &T::OnTriggerEnter; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), decltype(&Component::OnTriggerEnter)>)
+            mask |= kHearsTriggerEnter;
+    } else {
+        mask |= kHearsTriggerEnter;
+    }
+    if constexpr (requires { &T::OnTriggerStay; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), decltype(&Component::OnTriggerStay)>)
+            mask |= kHearsTriggerStay;
+    } else {
+        mask |= kHearsTriggerStay;
+    }
+    if constexpr (requires { &T::OnTriggerExit; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), decltype(&Component::OnTriggerExit)>)
+            mask |= kHearsTriggerExit;
+    } else {
+        mask |= kHearsTriggerExit;
+    }
+    if constexpr (requires { &T::OnCollisionEnter; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), decltype(&Component::OnCollisionEnter)>)
+            mask |= kHearsCollisionEnter;
+    } else {
+        mask |= kHearsCollisionEnter;
     }
     return mask;
 }
@@ -255,6 +289,7 @@ public:
 
     void Translate(Vector3 delta, bool worldSpace = false);
     void Rotate(Vector3 eulerDegrees, bool worldSpace = false);
+    void RotateBy(Quaternion turn, bool worldSpace = false);
     void RotateAround(Vector3 point, Vector3 axis, float degrees);
     void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
     void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
@@ -404,7 +439,9 @@ T* GameObject::AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     static constexpr uint8_t hooks = detail::FrameHooksOf<T>();
+    static constexpr uint8_t contactHooks = detail::ContactHooksOf<T>();
     static_cast<Component*>(raw)->frameHooks_ = hooks;
+    static_cast<Component*>(raw)->contactHooks_ = contactHooks;
     static_cast<Component*>(raw)->typeTag_ = &detail::TypeTag<T>;
     AttachComponent(std::move(c));
     return raw;

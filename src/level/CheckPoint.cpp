@@ -17,7 +17,7 @@ void CheckPoint::Start() {
 
 void CheckPoint::Update() {
     if (!isActived || !CheckpointCoin) return;
-    CheckpointCoin->Rotate(Vector3(0, kSpinDegreesPerSecond * Time::deltaTime, 0), true);
+    CheckpointCoin->RotateBy(spin_(kSpinDegreesPerSecond * Time::deltaTime), true);
 }
 
 void CheckPoint::OnTriggerEnter(Collider& other) {

@@ -1,6 +1,7 @@
 #pragma once
 // A checkpoint on the track: the first time the car passes it, it becomes the revive point.
 
+#include "engine/Math.h"
 #include "engine/Object.h"
 
 class CheckPoint : public engine::Behaviour {
@@ -19,4 +20,5 @@ public:
 
 private:
     bool isActived = false;
+    engine::YawTurn spin_;
 };

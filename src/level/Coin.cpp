@@ -27,7 +27,7 @@ void Coin::Update() {
     if (!look || !look->isVisibleAnyTurn()) return;
     // The look spins; where it sits on a child of its own, the trigger stays still and costs
     // the physics nothing.
-    look->transform().Rotate(Vector3(0, kSpinDegreesPerSecond * Time::deltaTime, 0), true);
+    look->transform().RotateBy(spin_(kSpinDegreesPerSecond * Time::deltaTime), true);
 
     auto level = LevelController::Instance;
     if (!level || !level->levelModel->magnet || picked) return;

@@ -40,4 +40,5 @@ private:
     float coinCollect = kCollectDistance;
     bool isMove = false;
     engine::Tween flight_;
+    engine::YawTurn spin_;
 };

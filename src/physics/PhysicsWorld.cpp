@@ -529,12 +529,15 @@ struct PhysicsWorld::Impl {
     // --- Delivery -------------------------------------------------------------------------------
 
     template <class Fn>
-    static void ToObject(GameObject& go, Fn&& fn) {
+    static void ToObject(GameObject& go, ContactHook hook, Fn&& fn) {
         // An object whose destroy is pending still lives until the end of the frame and hears
         // the rest of this step's contacts; an inactive one hears nothing.
         if (!go.activeInHierarchy()) return;
+        // Only the components that listen; most objects a car touches (road, rails) have none,
+        // and a trigger the car sits in reports every step.
         std::vector<Ref<Component>> comps;
-        for (Component* c : go.GetComponents<Component>()) comps.emplace_back(c);
+        for (const auto& c : go.components())
+            if (!c->isBeingRemoved() && c->hearsContact(hook)) comps.emplace_back(c.get());
         for (auto& ref : comps) {
             if (!go.activeInHierarchy()) return;
             if (Component* c = ref.get()) fn(*c);
@@ -543,12 +546,12 @@ struct PhysicsWorld::Impl {
 
     // Calls the hook on the side of `self`: its object, and its body's object when that differs.
     template <class Fn>
-    static void ToSide(Collider& self, Fn&& fn) {
+    static void ToSide(Collider& self, ContactHook hook, Fn&& fn) {
         GameObject& own = self.gameObject();
         Rigidbody* rb = self.body_ ? self.body_ : nullptr;
         GameObject* bodyObject = rb ? &rb->gameObject() : nullptr;
-        ToObject(own, fn);
-        if (bodyObject && bodyObject != &own) ToObject(*bodyObject, fn);
+        ToObject(own, hook, fn);
+        if (bodyObject && bodyObject != &own) ToObject(*bodyObject, hook, fn);
     }
 
     static Collision MakeCollision(Collider& other, const std::vector<ContactPoint>& contacts, bool flip,
@@ -577,26 +580,26 @@ struct PhysicsWorld::Impl {
             case EventKind::Enter:
                 if (!st.live) return;
                 st.entered = true;
-                if (!onlyB) ToSide(*a, [&](Component& c) { if (Collider* o = st.b.get()) c.OnTriggerEnter(*o); });
-                if (!onlyA) ToSide(*b, [&](Component& c) { if (Collider* o = st.a.get()) c.OnTriggerEnter(*o); });
+                if (!onlyB) ToSide(*a, kHearsTriggerEnter, [&](Component& c) { if (Collider* o = st.b.get()) c.OnTriggerEnter(*o); });
+                if (!onlyA) ToSide(*b, kHearsTriggerEnter, [&](Component& c) { if (Collider* o = st.a.get()) c.OnTriggerEnter(*o); });
                 break;
             case EventKind::Stay:
                 if (!st.live || !st.entered) return;
-                if (!onlyB) ToSide(*a, [&](Component& c) { if (Collider* o = st.b.get()) c.OnTriggerStay(*o); });
-                if (!onlyA) ToSide(*b, [&](Component& c) { if (Collider* o = st.a.get()) c.OnTriggerStay(*o); });
+                if (!onlyB) ToSide(*a, kHearsTriggerStay, [&](Component& c) { if (Collider* o = st.b.get()) c.OnTriggerStay(*o); });
+                if (!onlyA) ToSide(*b, kHearsTriggerStay, [&](Component& c) { if (Collider* o = st.a.get()) c.OnTriggerStay(*o); });
                 break;
             case EventKind::Exit:
                 if (!st.entered) return;
-                if (!onlyB) ToSide(*a, [&](Component& c) { if (Collider* o = st.b.get()) c.OnTriggerExit(*o); });
-                if (!onlyA) ToSide(*b, [&](Component& c) { if (Collider* o = st.a.get()) c.OnTriggerExit(*o); });
+                if (!onlyB) ToSide(*a, kHearsTriggerExit, [&](Component& c) { if (Collider* o = st.b.get()) c.OnTriggerExit(*o); });
+                if (!onlyA) ToSide(*b, kHearsTriggerExit, [&](Component& c) { if (Collider* o = st.a.get()) c.OnTriggerExit(*o); });
                 break;
             case EventKind::CollisionEnter: {
                 if (!st.live) return;
                 st.entered = true;
                 Collision forA = MakeCollision(*b, ev.contacts, false, ev.velocityA, ev.velocityB);
                 Collision forB = MakeCollision(*a, ev.contacts, true, ev.velocityB, ev.velocityA);
-                if (!onlyB) ToSide(*a, [&](Component& c) { if (st.b.get()) c.OnCollisionEnter(forA); });
-                if (!onlyA) ToSide(*b, [&](Component& c) { if (st.a.get()) c.OnCollisionEnter(forB); });
+                if (!onlyB) ToSide(*a, kHearsCollisionEnter, [&](Component& c) { if (st.b.get()) c.OnCollisionEnter(forA); });
+                if (!onlyA) ToSide(*b, kHearsCollisionEnter, [&](Component& c) { if (st.a.get()) c.OnCollisionEnter(forB); });
                 break;
             }
         }

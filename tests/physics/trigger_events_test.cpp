@@ -47,6 +47,36 @@ TEST_F(Triggers, ABodyPassingThroughGivesOneEnterStaysAndOneExitOnBothSides) {
     EXPECT_NEAR(ball->velocity().z, 5.0f, 1e-3f);
 }
 
+namespace {
+// Hooks overridden in a base class, privately, or only some of them: each must still be heard,
+// and alongside components that listen to nothing.
+struct CountsEntersAndExits : Component {
+    int enters = 0, exits = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+    void OnTriggerExit(Collider&) override { ++exits; }
+};
+struct InheritsTheCounting : CountsEntersAndExits {};
+class CountsStaysPrivately : public Component {
+public:
+    int stays = 0;
+
+private:
+    void OnTriggerStay(Collider&) override { ++stays; }
+};
+struct ListensToNothing : Component {};
+}  // namespace
+
+TEST_F(Triggers, HooksReachComponentsWhereverTheirClassesOverrideThem) {
+    gate->AddComponent<ListensToNothing>();
+    auto* inherited = gate->AddComponent<InheritsTheCounting>();
+    auto* hidden = gate->AddComponent<CountsStaysPrivately>();
+    FlyTo(12.0f);
+    EXPECT_EQ(inherited->enters, 1);
+    EXPECT_EQ(inherited->exits, 1);
+    EXPECT_EQ(hidden->stays, gateLog->Count("stay"));
+    EXPECT_GT(hidden->stays, 20);
+}
+
 TEST_F(Triggers, EachStepReportsAtMostOnceForAPair) {
     FlyTo(5.0f);
     size_t before = gateLog->events.size();
