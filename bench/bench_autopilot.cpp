@@ -2,6 +2,14 @@
 // multiple of real time: level 1 as it ships, and the hazard field (a long straight lined with
 // 200 hazards and props) played as level 1's map.
 // The hazard field in the window: `kestrova --level 1 --map HazardField --autopilot --benchmark`.
+//
+// Wall time follows the machine's load; instruction counts do not. One level 1 from the boot,
+// as counted by callgrind (under valgrind the benchmark runs a single iteration):
+//   taskset -c 3 valgrind --tool=callgrind --toggle-collect='*RunLevels*' \
+//       build/release/bin/bench_autopilot --benchmark_filter=LevelOne
+// and the game's own headless run, start-up included, per game second (divide by the "time"
+// the run prints):
+//   valgrind --tool=callgrind build/release/bin/kestrova --headless --level 3 --autopilot --save-dir $(mktemp -d)
 
 #include <benchmark/benchmark.h>
 
