@@ -96,6 +96,8 @@ private:
     void DrawCamera(const engine::Camera& camera, int width, int height, const QualitySettings& q, FrameStats& stats);
     bool PrepareShadow(const QualitySettings& q, FrameStats& stats);
     void DrawSky(const CameraView& view);
+    // The lowest row of the sky's grid that can show any sky in this view.
+    static int SkyRowsFrom(const CameraView& view);
     void DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, size_t first, size_t count, bool mirrored,
                   FrameStats& stats);
     // Draws instances [first, first + count) of the frame's instance buffer with the mesh.
@@ -104,13 +106,12 @@ private:
     void SetLighting(const GlProgram& program, const CameraView& view, const QualitySettings& q, bool shadowReady);
     void AppendBuckets(const StaticBuckets& buckets, std::vector<DrawRange>& ranges);
 
-    // Built per shadow kind (none, blob, map) and, at HIGH, per number of shadow taps (1, 4).
-    std::array<GlProgram, 6> fullPrograms_;    // HIGH: everything per pixel, with the shadow map
-    // Light from the vertices, per shadow kind (none, blob, map with one tap, with four): all
-    // of LOW and MEDIUM, and the matt surfaces at HIGH.
-    std::array<GlProgram, 4> simplePrograms_;
-    const GlProgram* surface_ = &simplePrograms_[0];  // this camera's program for matt surfaces
-    const GlProgram* gloss_ = &simplePrograms_[0];    // and for paint and metal
+    // Each built per shadow kind: none, the shadow map read with one tap, with four.
+    std::array<GlProgram, 3> fullPrograms_;    // paint and metal at HIGH: everything per pixel
+    std::array<GlProgram, 3> simplePrograms_;  // paint and metal at LOW and MEDIUM: light from the vertices
+    std::array<GlProgram, 3> mattPrograms_;    // every matt surface: the least per pixel
+    const GlProgram* surface_ = &mattPrograms_[0];   // this camera's program for matt surfaces
+    const GlProgram* gloss_ = &simplePrograms_[0];   // and for paint and metal
     const GlProgram* current_ = nullptr;              // the one in use, null after other drawing
     GlProgram depthProgram_;
     std::array<GlProgram, 2> skyPrograms_;  // without and with the sun and clouds
@@ -153,6 +154,8 @@ private:
     std::vector<std::shared_ptr<const engine::Mesh>> dynamicMeshes_;
     std::vector<DrawRange> staticRanges_, shadowRanges_;
     int sceneryProps_ = 0;
+    bool landscape_ = false;  // the ground of a landscape is among the static world
+    int skyFrom_ = 0;         // this camera's lowest row of the sky's grid
     // The landscape last made up, for the track layout and settings it was made for.
     Scenery scenery_;
     size_t sceneryLayout_ = 0;

@@ -15,6 +15,7 @@
 #include "engine/Time.h"
 #include "physics/Collider.h"
 #include "render/StaticWorld.h"
+#include "track/Props.h"
 #include "render_support.h"
 
 namespace render_test {
@@ -77,17 +78,24 @@ protected:
 class ShadowTest : public LookTest, public ::testing::WithParamInterface<int> {};
 
 // A car 8 m above the road, the sun straight above: the road under the car is darker than
-// the road beside it, by a shadow map at HIGH and a blob at LOW and MEDIUM.
+// the road beside it, by a shadow map at HIGH and by the car's patch on the road at LOW and
+// MEDIUM, never by both at once.
 TEST_P(ShadowTest, TheRoadUnderAFlyingCarIsDarkerThanTheLitRoad) {
     RenderSettings::qualityLevel = GetParam();
     Sun({90, 0, 0});
     Transform* track = Track();
-    AddMesh(track, Mesh::Box({12, 1, 40}), {0, -0.5f, 0}, Color(0.6f, 0.6f, 0.62f), Surface::Asphalt);
+    MeshRenderer* road = AddMesh(track, Mesh::Box({12, 1, 40}), {0, -0.5f, 0}, Color(0.6f, 0.6f, 0.62f), Surface::Asphalt);
+    road->gameObject().AddComponent<BoxCollider>(Vector3(12, 1, 40));
     GameObject* car = GameObject::Create("Car");
     car->transform().set_position({0, 8, 0});
     car->AddComponent<MeshRenderer>(Mesh::Box({2, 1.2f, 4}), Material{Color::red()});
+    GameObject* patch = GameObject::Create("BlobShadow", &car->transform());
+    patch->AddComponent<BlobShadow>();
     RenderSettings::focus = &car->transform();
     Camera* cam = AddCamera({-22, 7, 0}, Quaternion::Euler(12, 90, 0));
+    // The patch finds the road under it while a picture is drawn.
+    Engine::drawHook = [] {};
+    world_->Step(1.0f / 60.0f);
 
     render::Pixels frame = Draw();
     Save(frame, "shadow-quality-" + std::to_string(GetParam()));
@@ -95,8 +103,13 @@ TEST_P(ShadowTest, TheRoadUnderAFlyingCarIsDarkerThanTheLitRoad) {
     Rgb lit = At(frame, *cam, {0, 0, 9});
     EXPECT_LT(Brightness(under), Brightness(lit) * 4 / 5) << "under " << under.r << " lit " << lit.r;
     EXPECT_GT(Brightness(lit), 150) << "the road beside the shadow takes the sun";
+    GameObject* decal = patch->GetComponent<BlobShadow>()->shadow.get();
+    ASSERT_TRUE(decal);
     if (GetParam() == 3) {
         EXPECT_GT(renderer().stats().shadowCasters, 0) << "HIGH draws a shadow map";
+        EXPECT_FALSE(decal->activeInHierarchy()) << "the patch would darken the map's shadow twice";
+    } else {
+        EXPECT_TRUE(decal->activeInHierarchy());
     }
 }
 
