@@ -34,6 +34,25 @@ out vec4 oColor;
 void main() { oColor = vec4(mix(texture(uScene, vUv).rgb, uDim.rgb, uDim.a), 1.0); }
 )";
 
+// The plain copy of the picture, as a strip of two triangles over the window: a software
+// renderer takes a screen-aligned quad that only reads a texture as a rectangle, for about
+// half of what the one large triangle with the dimming costs.
+const char* kCopyVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kCopyFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 oColor;
+void main() { oColor = texture(uScene, vUv); }
+)";
+
 const char* kFadeFragment = R"(#version 330 core
 uniform float uAlpha;
 out vec4 oColor;
@@ -59,7 +78,8 @@ bool CheckVersion() {
 Renderer::Renderer()
     : scene_((CheckVersion(), SceneRenderer())),
       upscale_("upscale", kUpscaleVertex, kUpscaleFragment),
-      fadeProgram_("fade", kUpscaleVertex, kFadeFragment) {
+      fadeProgram_("fade", kUpscaleVertex, kFadeFragment),
+      copy_("copy", kCopyVertex, kCopyFragment) {
     upscaleVertexArray_ = MakeVertexArray();
 }
 
@@ -234,13 +254,19 @@ void Renderer::Render(int width, int height) {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glDisable(GL_SCISSOR_TEST);
-        upscale_.Use();
-        upscale_.Set("uScene", 0);
-        upscale_.Set("uDim", dim);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, colour_.get());
         glBindVertexArray(upscaleVertexArray_.get());
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (dim.a > 0.0f) {
+            upscale_.Use();
+            upscale_.Set("uScene", 0);
+            upscale_.Set("uDim", dim);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        } else {
+            copy_.Use();
+            copy_.Set("uScene", 0);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
         glBindVertexArray(0);
         ++stats_.drawCalls;
         times.Mark("upscale");

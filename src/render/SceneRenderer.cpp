@@ -623,7 +623,10 @@ QualitySettings QualitySettings::For(int level) {
             // Anisotropic filtering costs a software renderer more than the shadow map does, and
             // so would smoothing the edges: a pass over the whole screen costs what a layer of
             // the scene does. HIGH is the full resolution drawn straight to the window instead.
+            // Blending two mipmap levels would read every texture twice per pixel, which costs
+            // more than the shadow map's lookup: the nearest level is read, as at MEDIUM.
             q.anisotropy = 1.0f;
+            q.trilinear = false;
             break;
         default:
             q.detail = 0.55f;
