@@ -614,6 +614,7 @@ QualitySettings QualitySettings::For(int level) {
         case 1:
             q.detail = 0.35f;
             q.trilinear = false;
+            q.smallestPixels = 1.0f;
             break;
         case 3:
             q.shadowMapSize = 1024;
@@ -627,6 +628,7 @@ QualitySettings QualitySettings::For(int level) {
             // more than the shadow map's lookup: the nearest level is read, as at MEDIUM.
             q.anisotropy = 1.0f;
             q.trilinear = false;
+            q.smallestPixels = 0.5f;
             break;
         default:
             q.detail = 0.55f;
@@ -1189,12 +1191,13 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
 
     // Everything this camera draws goes into one instance buffer: the moving renderers, the
     // static cells in view, and the shadow casters.
-    list_.Build(camera, dynamic_, particleSystems_, &canon_);
-    stats.culled += list_.culled;
+    const float minRatio = MinRadiusPerDistance(q.smallestPixels, y1 - y0, view.tanHalfFovY);
+    list_.Build(camera, dynamic_, particleSystems_, &canon_, minRatio);
+    stats.culled += list_.culled + list_.tooSmall;
     frameInstances_.assign(list_.instances.begin(), list_.instances.end());
     visible_.Clear();
     world_.Collect(Frustum::Of(view.viewProjection), view.position, q.detail > 0.9f ? 1.0f : 0.5f + q.detail * 0.5f,
-                   visible_);
+                   visible_, minRatio);
     staticRanges_.clear();
     AppendBuckets(visible_, staticRanges_);
 

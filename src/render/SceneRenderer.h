@@ -27,7 +27,7 @@ struct FrameStats {
     int cameras = 0;
     int drawCalls = 0;      // every glDraw* of the frame, UI included
     int meshInstances = 0;  // mesh instances drawn in the camera passes
-    int culled = 0;         // moving mesh renderers outside every camera
+    int culled = 0;         // moving mesh renderers outside every camera, or too small in it to draw
     int particles = 0;
     int uiElements = 0;
     int textLines = 0;
@@ -46,6 +46,8 @@ struct QualitySettings {
     float detail = 1.0f;       // reach of scenery and its density
     bool trilinear = true;
     float anisotropy = 1.0f;
+    // Things whose bounding sphere is less than this many pixels in radius on screen are not drawn.
+    float smallestPixels = 0.75f;
     static QualitySettings For(int qualityLevel);
 };
 

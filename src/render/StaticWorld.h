@@ -71,8 +71,11 @@ public:
     bool empty() const { return items_.empty(); }
 
     // Cells in the frustum and nearer than the far distance, near to far, then each item's own
-    // distance and sphere. `distanceScale` shortens every item's reach (the quality's detail).
-    void Collect(const Frustum& frustum, engine::Vector3 eye, float distanceScale, StaticBuckets& out) const;
+    // distance and sphere. `distanceScale` shortens every item's reach (the quality's detail);
+    // an item (not the ground) whose radius is under `minRadiusPerDistance` times its distance
+    // is too small on screen to draw (see MinRadiusPerDistance).
+    void Collect(const Frustum& frustum, engine::Vector3 eye, float distanceScale, StaticBuckets& out,
+                 float minRadiusPerDistance = 0.0f) const;
     // Shadow casters inside the world-space box.
     void CollectBox(engine::Vector3 lo, engine::Vector3 hi, StaticBuckets& out) const;
 

@@ -424,6 +424,30 @@ TEST(StaticWorldTest, AQueryCopiesOnlyTheCellsInView) {
     ASSERT_EQ(list.size(), 10u);
 }
 
+TEST(StaticWorldTest, AQueryLeavesOutWhatIsTooSmallToSeeButNotTheGround) {
+    render::StaticWorld world;
+    uint32_t slot = world.MeshSlot(Mesh::Box({1, 1, 1}));
+    auto add = [&](float z, float radius, bool ground) {
+        render::StaticItem item;
+        item.mesh = slot;
+        item.centre = {0, 0, z};
+        item.radius = radius;
+        item.ground = ground;
+        world.Add(item);
+    };
+    add(20, 0.5f, false);    // near and small
+    add(800, 0.5f, false);   // far and small: left out
+    add(800, 30.0f, false);  // far and big
+    add(800, 0.5f, true);    // the ground is always drawn
+    Matrix4x4 vp = Matrix4x4::Perspective(60, 1, 0.5f, 2000) * Matrix4x4::View({0, 0, 0}, Quaternion::identity());
+    render::StaticBuckets buckets;
+    world.Collect(render::Frustum::Of(vp), {0, 0, 0}, 1.0f, buckets, 0.002f);
+    EXPECT_EQ(buckets.drawn, 3);
+    render::StaticBuckets all;
+    world.Collect(render::Frustum::Of(vp), {0, 0, 0}, 1.0f, all);
+    EXPECT_EQ(all.drawn, 4);
+}
+
 // After a scene loads nothing of it shows until the car is placed, then it fades in.
 TEST_F(LookTest, ASceneLoadsBehindBlackAndFadesInOnceTheCarIsPlaced) {
     Sun({50, 0, 0});
