@@ -1120,6 +1120,10 @@ bool SceneRenderer::PrepareShadow(const QualitySettings& q, FrameStats& stats) {
     engine::Matrix4x4 ortho = engine::Matrix4x4::Ortho(local.x - half, local.x + half, local.y - half, local.y + half,
                                                        -local.z - depthRange, -local.z + depthRange);
     shadowViewProjection_ = ortho * view;
+    shadowPrism_.view = view;
+    shadowPrism_.x = local.x;
+    shadowPrism_.y = local.y;
+    shadowPrism_.half = half;
     // The world box the map can hold, for picking its casters.
     Vector3 r{half * 1.5f + 20.0f, depthRange, half * 1.5f + 20.0f};
     shadowLo_ = {centre.x - r.x, centre.y - 60.0f, centre.z - r.z};
@@ -1195,13 +1199,17 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     list_.Build(camera, dynamic_, particleSystems_, &canon_, minRatio);
     stats.culled += list_.culled + list_.tooSmall;
     frameInstances_.assign(list_.instances.begin(), list_.instances.end());
+    bool shadow = shadowReady_ && !camera.clearDepthOnly;
+    // What the shadow map cannot reach (the land and track far from the car: about half of the
+    // picture) is drawn without reading it.
     visible_.Clear();
+    unshadowed_.Clear();
     world_.Collect(Frustum::Of(view.viewProjection), view.position, q.detail > 0.9f ? 1.0f : 0.5f + q.detail * 0.5f,
-                   visible_, minRatio);
+                   visible_, minRatio, shadow ? &shadowPrism_ : nullptr, &unshadowed_);
     staticRanges_.clear();
     AppendBuckets(visible_, staticRanges_);
-
-    bool shadow = shadowReady_ && !camera.clearDepthOnly;
+    plainRanges_.clear();
+    AppendBuckets(unshadowed_, plainRanges_);
     shadowRanges_.clear();
     if (shadow) {
         shadowStatic_.Clear();
@@ -1342,10 +1350,21 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     // threads only once they are handed over: handed over in parts, the shading of the first
     // draws runs while the later ones are still being binned.
     glFlush();
-    for (size_t i = 0; i < staticRanges_.size(); ++i) {
-        const DrawRange& r = staticRanges_[i];
+    size_t drawn = 0;
+    for (const DrawRange& r : staticRanges_) {
         DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
-        if ((i + 1) % kDrawsPerHandOver == 0) glFlush();
+        if (++drawn % kDrawsPerHandOver == 0) glFlush();
+    }
+    if (!plainRanges_.empty()) {
+        surface_ = &mattPrograms_[0];
+        gloss_ = q.shadowMapSize > 0 ? &fullPrograms_[0] : &simplePrograms_[0];
+        SetLighting(*gloss_, view, q, false);
+        SetLighting(*surface_, view, q, false);
+        current_ = nullptr;
+        for (const DrawRange& r : plainRanges_) {
+            DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
+            if (++drawn % kDrawsPerHandOver == 0) glFlush();
+        }
     }
     PassTimes::Get().Mark("opaque");
     if (sky && skyFrom_ < kSkyRows) {

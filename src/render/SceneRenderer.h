@@ -150,11 +150,13 @@ private:
     size_t sceneryKey_ = 0;
     StaticWorld world_;
     StaticBuckets visible_;
+    StaticBuckets unshadowed_;  // in view but out of the shadow map's reach
     StaticBuckets shadowStatic_;
     StaticBuckets shadowDynamic_;
     std::unordered_map<const engine::Mesh*, uint32_t> dynamicSlots_;
     std::vector<std::shared_ptr<const engine::Mesh>> dynamicMeshes_;
-    std::vector<DrawRange> staticRanges_, shadowRanges_;
+    std::vector<DrawRange> staticRanges_, plainRanges_, shadowRanges_;
+    ShadowPrism shadowPrism_;
     int sceneryProps_ = 0;
     bool landscape_ = false;  // the ground of a landscape is among the static world
     int skyFrom_ = 0;         // this camera's lowest row of the sky's grid

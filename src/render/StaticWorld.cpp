@@ -104,8 +104,13 @@ float DistanceToBox(Vector3 p, Vector3 lo, Vector3 hi) {
 }
 }  // namespace
 
+bool ShadowPrism::Reaches(Vector3 centre, float radius) const {
+    Vector3 p = view.MultiplyPoint(centre);
+    return std::fabs(p.x - x) < half + radius && std::fabs(p.y - y) < half + radius;
+}
+
 void StaticWorld::Collect(const Frustum& frustum, Vector3 eye, float distanceScale, StaticBuckets& out,
-                          float minRadiusPerDistance) const {
+                          float minRadiusPerDistance, const ShadowPrism* shadow, StaticBuckets* unshadowed) const {
     scratch_.clear();
     for (uint32_t i = 0; i < cells_.size(); ++i) {
         const Cell& c = cells_[i];
@@ -123,10 +128,12 @@ void StaticWorld::Collect(const Frustum& frustum, Vector3 eye, float distanceSca
             if (!item.ground && item.radius < minRadiusPerDistance * centreDistance) continue;
             if (!frustum.Sees(item.centre, item.radius)) continue;
             uint32_t mesh = item.lodMesh != UINT32_MAX && d > item.lodDistance * distanceScale ? item.lodMesh : item.mesh;
-            out.Add(mesh * 2 + (item.mirrored ? 1u : 0u), item.data, item.ground);
+            StaticBuckets& into = shadow && unshadowed && !shadow->Reaches(item.centre, item.radius) ? *unshadowed : out;
+            into.Add(mesh * 2 + (item.mirrored ? 1u : 0u), item.data, item.ground);
         }
     }
     out.Finish();
+    if (unshadowed) unshadowed->Finish();
 }
 
 void StaticWorld::CollectBox(Vector3 lo, Vector3 hi, StaticBuckets& out) const {
