@@ -448,6 +448,40 @@ TEST(StaticWorldTest, AQueryLeavesOutWhatIsTooSmallToSeeButNotTheGround) {
     EXPECT_EQ(all.drawn, 4);
 }
 
+// With a shadow map, what lies beyond its square across the sun goes to the unshadowed list,
+// what it reaches (also a big piece only partly under it) to the shadowed one, and nothing is lost.
+TEST(StaticWorldTest, AQuerySortsOutWhatTheShadowMapCannotReach) {
+    render::StaticWorld world;
+    uint32_t slot = world.MeshSlot(Mesh::Box({1, 1, 1}));
+    auto add = [&](float x, float radius) {
+        render::StaticItem item;
+        item.mesh = slot;
+        item.centre = {x, 0, 100};
+        item.radius = radius;
+        world.Add(item);
+    };
+    add(0, 1);      // under the square
+    add(30, 1);     // inside its edge
+    add(60, 1);     // beyond it
+    add(60, 40);    // beyond it, but reaching into it
+    add(-200, 1);   // far beyond the other side
+    // The sun straight above: the square lies flat on the ground around x = 0, z = 100.
+    render::ShadowPrism prism;
+    prism.view = Matrix4x4::View(Vector3::zero(), Quaternion::LookRotation(Vector3::down(), Vector3::forward()));
+    Vector3 centre = prism.view.MultiplyPoint({0, 0, 100});
+    prism.x = centre.x;
+    prism.y = centre.y;
+    prism.half = 36;
+    Matrix4x4 vp = Matrix4x4::Perspective(120, 2, 0.5f, 2000) * Matrix4x4::View({0, 0, -100}, Quaternion::identity());
+    render::StaticBuckets shadowed, unshadowed;
+    world.Collect(render::Frustum::Of(vp), {0, 0, -100}, 1.0f, shadowed, 0.0f, &prism, &unshadowed);
+    EXPECT_EQ(shadowed.drawn, 3);
+    EXPECT_EQ(unshadowed.drawn, 2);
+    render::StaticBuckets all;
+    world.Collect(render::Frustum::Of(vp), {0, 0, -100}, 1.0f, all);
+    EXPECT_EQ(all.drawn, 5);
+}
+
 // After a scene loads nothing of it shows until the car is placed, then it fades in.
 TEST_F(LookTest, ASceneLoadsBehindBlackAndFadesInOnceTheCarIsPlaced) {
     Sun({50, 0, 0});
