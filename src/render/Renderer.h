@@ -70,7 +70,6 @@ private:
     // Stretches the offscreen picture over the window: one textured triangle, filtered.
     GlProgram upscale_;
     GlProgram fadeProgram_;
-    GlProgram copy_;
     GlVertexArray upscaleVertexArray_;
     GlFramebuffer framebuffer_;
     GlTexture colour_;
