@@ -790,8 +790,6 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
         }
     }
     signature ^= statics.size();
-    particleRefs_.clear();
-    for (engine::ParticleSystem* ps : engine::FindObjectsOfType<engine::ParticleSystem>(true)) particleRefs_.emplace_back(ps);
     light_.reset();
     for (engine::Light* l : engine::FindObjectsOfType<engine::Light>(true))
         if (!light_ || l->intensity > light_->intensity) light_ = l;
@@ -928,9 +926,10 @@ uint64_t SceneRenderer::Prepare(int width, int height) {
         filteringFor_ = engine::RenderSettings::qualityLevel;
     }
     RefreshWorld(q);
-    particleSystems_.clear();
-    for (const auto& ref : particleRefs_)
-        if (engine::ParticleSystem* ps = ref.get()) particleSystems_.push_back(ps);
+    // The engine keeps the live systems as they come and go: one started without any renderer
+    // changing (a burst on a crash) is drawn from its first frame.
+    const auto& live = engine::ParticleSystem::Live();
+    particleSystems_.assign(live.begin(), live.end());
     if (motionEffects_) UpdateMotion();
     return ViewKey(width, height);
 }
