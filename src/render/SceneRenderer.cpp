@@ -7,6 +7,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Input.h"
 #include "engine/Particles.h"
@@ -1198,17 +1199,38 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     list_.Build(camera, dynamic_, particleSystems_, &canon_, minRatio);
     stats.culled += list_.culled + list_.tooSmall;
     frameInstances_.assign(list_.instances.begin(), list_.instances.end());
+    bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
     bool shadow = shadowReady_ && !camera.clearDepthOnly;
+
+    // A still view of a still world: the static part (and a plain sky) is drawn once and kept
+    // with its depth, and copied back on the following frames instead of being shaded again.
+    // The frame after the view stops draws it first and keeps it; until then the usual order
+    // (moving pieces first, near to far) spares the pixels hidden behind them.
+    GLint drawTarget = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawTarget);
+    const bool stillable = stillOn_ && !stillBroken_ && drawTarget != 0 && !camera.clearDepthOnly && !shadow &&
+                           !world_.empty();
+    const uint64_t still = stillable ? StillKey(camera, view, q, drawTarget, x0, y0, x1, y1, width, height, sky) : 0;
+    const bool reuseStill = still != 0 && still == stillKey_ && stillWidth_ == width && stillHeight_ == height;
+    bool keepStill = still != 0 && !reuseStill && still == lastStillKey_;
+    // Switched off (to compare), what is kept stays as it was for when it is on again.
+    if (stillOn_) {
+        lastStillKey_ = still;
+        if (!reuseStill && !keepStill) stillKey_ = 0;
+    }
+
     // What the shadow map cannot reach (the land and track far from the car: about half of the
     // picture) is drawn without reading it.
     visible_.Clear();
     unshadowed_.Clear();
-    world_.Collect(Frustum::Of(view.viewProjection), view.position, q.detail > 0.9f ? 1.0f : 0.5f + q.detail * 0.5f,
-                   visible_, minRatio, shadow ? &shadowPrism_ : nullptr, &unshadowed_);
     staticRanges_.clear();
-    AppendBuckets(visible_, staticRanges_);
     plainRanges_.clear();
-    AppendBuckets(unshadowed_, plainRanges_);
+    if (!reuseStill) {
+        world_.Collect(Frustum::Of(view.viewProjection), view.position, q.detail > 0.9f ? 1.0f : 0.5f + q.detail * 0.5f,
+                       visible_, minRatio, shadow ? &shadowPrism_ : nullptr, &unshadowed_);
+        AppendBuckets(visible_, staticRanges_);
+        AppendBuckets(unshadowed_, plainRanges_);
+    }
     shadowRanges_.clear();
     if (shadow) {
         shadowStatic_.Clear();
@@ -1306,14 +1328,17 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     glScissor(x0, y0, x1 - x0, y1 - y0);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
     // Looking down from above the landscape, the ground covers everything well below the
     // horizon: the sky is drawn only down to a little under it, and the colour cleared to the
     // haze for whatever the ground leaves open there (a cleared tile also costs a software
     // renderer less than one read back).
     skyFrom_ = 0;
     const bool opaqueSky = sky && engine::RenderSettings::skyTop.a >= 1.0f;
-    if (opaqueSky && landscape_ && view.position.y > scenery_.groundLevel + 2.0f) {
+    if (reuseStill) {
+        // The kept colour and depth cover the whole view: nothing to clear.
+        CopyStill(stillFramebuffer_.get(), static_cast<GLuint>(drawTarget), x0, y0, x1, y1, drawTarget);
+        ++stats.stillReused;
+    } else if (opaqueSky && landscape_ && view.position.y > scenery_.groundLevel + 2.0f) {
         skyFrom_ = SkyRowsFrom(view);
         const engine::Color h = engine::RenderSettings::skyHorizon;
         glClearColor(h.r * 0.9f, h.g * 0.91f, h.b * 0.925f, 1.0f);
@@ -1344,29 +1369,50 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     SetLighting(*gloss_, view, q, shadow);
     SetLighting(*surface_, view, q, shadow);
     current_ = nullptr;
-    for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
-    // The software renderer bins every draw on this thread and shades the bins on its own
-    // threads only once they are handed over: handed over in parts, the shading of the first
-    // draws runs while the later ones are still being binned.
-    glFlush();
-    size_t drawn = 0;
-    for (const DrawRange& r : staticRanges_) {
-        DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
-        if (++drawn % kDrawsPerHandOver == 0) glFlush();
-    }
-    if (!plainRanges_.empty()) {
-        surface_ = &mattPrograms_[0];
-        gloss_ = q.shadowMapSize > 0 ? &fullPrograms_[0] : &simplePrograms_[0];
-        SetLighting(*gloss_, view, q, false);
-        SetLighting(*surface_, view, q, false);
-        current_ = nullptr;
-        for (const DrawRange& r : plainRanges_) {
+    if (keepStill) {
+        for (const DrawRange& r : staticRanges_) DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
+        if (sky && skyFrom_ < kSkyRows) {
+            DrawSky(view);
+            ++stats.drawCalls;
+            current_ = nullptr;
+        }
+        if (KeepStill(drawTarget, x0, y0, x1, y1, width, height)) {
+            stillKey_ = still;
+            ++stats.stillKept;
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
+    } else {
+        for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
+        // The software renderer bins every draw on this thread and shades the bins on its own
+        // threads only once they are handed over: handed over in parts, the shading of the first
+        // draws runs while the later ones are still being binned.
+        glFlush();
+        size_t drawn = 0;
+        for (const DrawRange& r : staticRanges_) {
             DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
             if (++drawn % kDrawsPerHandOver == 0) glFlush();
         }
+        if (!plainRanges_.empty()) {
+            surface_ = &mattPrograms_[0];
+            gloss_ = q.shadowMapSize > 0 ? &fullPrograms_[0] : &simplePrograms_[0];
+            SetLighting(*gloss_, view, q, false);
+            SetLighting(*surface_, view, q, false);
+            current_ = nullptr;
+            for (const DrawRange& r : plainRanges_) {
+                DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
+                if (++drawn % kDrawsPerHandOver == 0) glFlush();
+            }
+        }
     }
     PassTimes::Get().Mark("opaque");
-    if (sky && skyFrom_ < kSkyRows) {
+    // A kept or copied view holds its sky already.
+    if (sky && skyFrom_ < kSkyRows && !keepStill && !reuseStill) {
         // After the solids, so the sky is shaded only where nothing covers it.
         DrawSky(view);
         ++stats.drawCalls;
@@ -1410,6 +1456,100 @@ int SceneRenderer::SkyRowsFrom(const CameraView& view) {
     // Row r spans grid lines r and r + 1.
     while (from < kSkyRows && below(from) && below(from + 1)) ++from;
     return from;
+}
+
+uint64_t SceneRenderer::StillKey(const engine::Camera& camera, const CameraView& view, const QualitySettings& q,
+                                 GLint target, int x0, int y0, int x1, int y1, int width, int height, bool sky) const {
+    // Everything the static part of the picture is shaded from. A sky with clouds drifts with
+    // the clock, and a shadow map follows the car: neither view is still.
+    engine::Light* light = light_.get();
+    const bool lit = light && light->isActiveAndEnabled();
+    if (sky && engine::RenderSettings::scenery && lit) return 0;
+    uint64_t key = 1469598103934665603ull;
+    auto bytes = [&key](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) key = (key ^ b[i]) * 1099511628211ull;
+    };
+    auto word = [&bytes](uint64_t v) { bytes(&v, sizeof v); };
+    auto colour = [&bytes](const engine::Color& c) { bytes(&c, sizeof c); };
+    bytes(view.viewProjection.m, sizeof(view.viewProjection.m));
+    bytes(&view.position, sizeof view.position);
+    for (int v : {static_cast<int>(target), x0, y0, x1, y1, width, height, engine::RenderSettings::qualityLevel})
+        word(static_cast<uint64_t>(v));
+    word(staticSignature_);
+    word(sceneryKey_);
+    word(sceneryLayout_);
+    word(world_.size());
+    word(sky ? 1 : 0);
+    colour(camera.backgroundColor);
+    colour(engine::RenderSettings::ambientLight);
+    colour(engine::RenderSettings::skyTop);
+    colour(engine::RenderSettings::skyHorizon);
+    word(engine::RenderSettings::fog ? 1 : 0);
+    colour(engine::RenderSettings::fogColor);
+    bytes(&engine::RenderSettings::fogStart, sizeof(float));
+    bytes(&engine::RenderSettings::fogEnd, sizeof(float));
+    for (float f : {static_cast<float>(q.shadowMapSize), q.shadowExtent, static_cast<float>(q.shadowTaps), q.detail,
+                    q.trilinear ? 1.0f : 0.0f, q.anisotropy, q.smallestPixels})
+        bytes(&f, sizeof f);
+    if (lit) {
+        colour(light->color);
+        bytes(&light->intensity, sizeof(float));
+        Vector3 d = light->transform().forward();
+        bytes(&d, sizeof d);
+    }
+    return key == 0 ? 1 : key;
+}
+
+bool SceneRenderer::KeepStill(GLint target, int x0, int y0, int x1, int y1, int width, int height) {
+    if (!stillFramebuffer_ || stillWidth_ != width || stillHeight_ != height) {
+        // The same formats as the view it copies, so the copy is a plain one.
+        GLint previous = 0;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+        GLuint fb = 0, rb = 0;
+        glGenFramebuffers(1, &fb);
+        glGenRenderbuffers(1, &rb);
+        stillFramebuffer_ = GlFramebuffer(fb);
+        stillDepth_ = GlRenderbuffer(rb);
+        stillColour_ = MakeTexture();
+        glBindTexture(GL_TEXTURE_2D, stillColour_.get());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stillColour_.get(), 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        stillWidth_ = width;
+        stillHeight_ = height;
+        if (!complete) {
+            engine::Debug::LogWarning("The still view cannot be kept: its copy cannot be made; every frame is drawn whole");
+            stillBroken_ = true;
+            stillFramebuffer_.reset();
+            return false;
+        }
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    CopyStill(static_cast<GLuint>(target), stillFramebuffer_.get(), x0, y0, x1, y1, target);
+    if (glGetError() != GL_NO_ERROR) {
+        // A view whose depth is kept in another format cannot be copied as it is.
+        engine::Debug::LogWarning("The still view cannot be kept: the driver will not copy it; every frame is drawn whole");
+        stillBroken_ = true;
+        stillFramebuffer_.reset();
+        return false;
+    }
+    return true;
+}
+
+void SceneRenderer::CopyStill(GLuint from, GLuint to, int x0, int y0, int x1, int y1, GLint target) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }
 
 void SceneRenderer::DrawSky(const CameraView& view) {

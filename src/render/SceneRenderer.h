@@ -36,6 +36,8 @@ struct FrameStats {
     int staticItems = 0;    // what the level's static grid holds
     int sceneDraws = 0;     // 1 when the 3-D view was drawn this frame, 0 when the kept one was shown
     int backdropsMixed = 0; // 1 when a popup's backdrop was mixed into the 3-D view as it went on screen
+    int stillKept = 0;      // 1 when the still view's static part was drawn and kept this frame
+    int stillReused = 0;    // 1 when it was copied back instead of drawn again
 };
 
 // What each quality level draws.
@@ -70,6 +72,10 @@ public:
     // A slightly wider view at speed and a small shake on hard landings and crashes, for the
     // main camera. Drawing only: the camera's own settings stay as the game left them.
     void SetMotionEffects(bool on) { motionEffects_ = on; }
+    // A still camera over a still world (the garage's showroom) draws the static part of its
+    // view once, keeps it with its depth, and copies it back on the next frames, drawing only
+    // what moves over it. On by default; off draws every frame whole, to compare.
+    void SetStillBackground(bool on) { stillOn_ = on; }
     // The extra degrees of view and the shake offset in metres of the last frame.
     float extraFieldOfView() const { return extraFov_; }
     float shakeOffset() const { return shakeLength_; }
@@ -176,6 +182,20 @@ private:
     // What the map was last drawn with, to skip drawing it again unchanged.
     size_t shadowKey_ = 0;
     bool shadowDrawn_ = false;
+
+    // The kept static part of a still view: colour and depth, the size of the whole target.
+    uint64_t StillKey(const engine::Camera& camera, const CameraView& view, const QualitySettings& q, GLint target,
+                      int x0, int y0, int x1, int y1, int width, int height, bool sky) const;
+    bool KeepStill(GLint target, int x0, int y0, int x1, int y1, int width, int height);
+    void CopyStill(GLuint from, GLuint to, int x0, int y0, int x1, int y1, GLint target);
+    bool stillOn_ = true;
+    bool stillBroken_ = false;  // the driver would not copy it: never tried again
+    GlFramebuffer stillFramebuffer_;
+    GlTexture stillColour_;
+    GlRenderbuffer stillDepth_;
+    int stillWidth_ = 0, stillHeight_ = 0;
+    uint64_t stillKey_ = 0;       // what the kept picture shows (0: nothing kept)
+    uint64_t lastStillKey_ = 0;   // the view of the frame before
 
     // Motion of the followed car, for the view's widening and shake.
     bool motionEffects_ = false;
