@@ -10,6 +10,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "render/PassTimes.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
 
@@ -24,6 +25,8 @@ struct Gl {
 };
 
 inline Gl& Context() {
+    // The pass clock first, so that it outlives the renderer, which reports to it as it goes.
+    render::PassTimes::Get();
     static Gl gl = [] {
         Gl g;
         setenv("SDL_VIDEODRIVER", "offscreen", 0);

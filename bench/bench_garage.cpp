@@ -57,6 +57,8 @@ void BM_GarageFrame(benchmark::State& state) {
     state.counters["draws"] = s.drawCalls;
     state.counters["meshes"] = s.meshInstances;
     state.counters["ui"] = s.uiElements;
+    // 1 when the showroom was copied back under the turning car instead of drawn again.
+    state.counters["still"] = s.stillReused;
     Engine::Reset();
     Prefs::Close();
     RenderSettings::resolutionScale = 1.0f;

@@ -39,6 +39,9 @@ constexpr Color kWall{0.3f, 0.33f, 0.4f};
 // far enough back that the orbit never meets them.
 Transform& BuildShowroom() {
     GameObject* room = GameObject::Create("Showroom");
+    // The room never moves: the renderer keeps it with the track's static pieces, and while the
+    // camera rests it is drawn once and copied back under the turning car.
+    room->isStatic = true;
     Material floor = Paint(kShowroomFloor);
     floor.surface = Surface::Concrete;  // its seams lay the floor in tiles
     floor.specular = 0.35f;

@@ -44,12 +44,21 @@ bool IsMirroring(const engine::Matrix4x4& m) {
     return det < 0.0f;
 }
 
+float MinRadiusPerDistance(float pixels, int viewHeight, float tanHalfFovY) {
+    if (pixels <= 0.0f || viewHeight <= 0) return 0.0f;
+    // A sphere of radius r at distance d spans r / d / tanHalfFovY of the half height.
+    return pixels * 2.0f * tanHalfFovY / static_cast<float>(viewHeight);
+}
+
 void DrawList::Build(const engine::Camera& camera, const std::vector<engine::MeshRenderer*>& renderers,
-                     const std::vector<engine::ParticleSystem*>& particleSystems, MeshCanon* canon) {
+                     const std::vector<engine::ParticleSystem*>& particleSystems, MeshCanon* canon,
+                     float minRadiusPerDistance) {
     instances.clear();
     opaque.clear();
     transparent.clear();
     culled = 0;
+    tooSmall = 0;
+    const float minRatio2 = minRadiusPerDistance * minRadiusPerDistance;
 
     Vector3 eye = camera.transform().position();
     // Opaque instances per mesh, in the order meshes first appear, so frames stay stable.
@@ -80,6 +89,11 @@ void DrawList::Build(const engine::Camera& camera, const std::vector<engine::Mes
             ++culled;
             continue;
         }
+        const float distance2 = (bounds.center - eye).sqrMagnitude();
+        if (bounds.extents.sqrMagnitude() < minRatio2 * distance2) {
+            ++tooSmall;
+            continue;
+        }
         engine::Matrix4x4 model = r->transform().localToWorldMatrix();
         std::shared_ptr<const engine::Mesh> mesh = r->mesh;
         if (canon) {
@@ -92,12 +106,12 @@ void DrawList::Build(const engine::Camera& camera, const std::vector<engine::Mes
         bool seeThrough = r->material.transparent && r->material.color.a < 0.999f;
         if (seeThrough) {
             if (r->material.color.a <= 0.0f) continue;
-            far.push_back({(bounds.center - eye).sqrMagnitude(), mesh, mirrored, nullptr, data});
+            far.push_back({distance2, mesh, mirrored, nullptr, data});
             continue;
         }
         auto [it, fresh] = slotOf[mirrored ? 1 : 0].try_emplace(mesh.get(), groups.size());
         if (fresh) groups.push_back({mesh, mirrored, {}});
-        groups[it->second].list.push_back({(bounds.center - eye).sqrMagnitude(), data});
+        groups[it->second].list.push_back({distance2, data});
     }
     for (engine::ParticleSystem* ps : particleSystems) {
         if (!ps || !ps->isActiveAndEnabled() || !ps->renderer.enabled || ps->particleCount() == 0) continue;

@@ -59,15 +59,25 @@ struct CameraView {
 class DrawList {
 public:
     // Collects what the camera sees among these renderers and particle systems. With `canon`,
-    // meshes of the same shape share their batches (see MeshCanon).
+    // meshes of the same shape share their batches (see MeshCanon). A renderer whose bounding
+    // sphere's radius is below `minRadiusPerDistance` times its distance from the eye is too
+    // small on screen to be worth its triangles (see MinRadiusPerDistance) and is left out.
     void Build(const engine::Camera& camera, const std::vector<engine::MeshRenderer*>& renderers,
-               const std::vector<engine::ParticleSystem*>& particleSystems, MeshCanon* canon = nullptr);
+               const std::vector<engine::ParticleSystem*>& particleSystems, MeshCanon* canon = nullptr,
+               float minRadiusPerDistance = 0.0f);
 
     std::vector<InstanceData> instances;
     std::vector<MeshBatch> opaque;
     std::vector<TransparentDraw> transparent;
     int culled = 0;  // renderers outside the camera's view
+    int tooSmall = 0;  // renderers in view but below the size worth drawing
 };
+
+// The radius-to-distance ratio under which a thing covers less than `pixels` pixels of radius
+// in a view `viewHeight` pixels high with this half angle's tangent. A far hazard a pixel or two
+// across still costs all its triangles, and each tiny triangle costs a software renderer a whole
+// block of pixels; in the fog it is not missed.
+float MinRadiusPerDistance(float pixels, int viewHeight, float tanHalfFovY);
 
 // True when the matrix turns space inside out (an odd number of negative scales).
 bool IsMirroring(const engine::Matrix4x4& m);

@@ -3,8 +3,10 @@
 // mesh through a weak pointer: when the last user of a mesh lets it go, its buffers are freed
 // on the next sweep, and a new mesh that happens to reuse the address is uploaded afresh.
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Rendering.h"
 #include "render/Gl.h"
@@ -16,9 +18,22 @@ struct GpuMesh {
     GlBuffer vertices;  // position and normal, interleaved
     GlBuffer indices;
     GLsizei indexCount = 0;
+    GLsizei vertexCount = 0;  // after welding (see WeldVertices)
     // The instance buffer its per-instance attributes were last pointed at (0: none yet).
     mutable GLuint instancesFrom = 0;
 };
+
+// A mesh's vertices as the card takes them: position and normal interleaved, each distinct
+// pair once, and the triangles' indices into them. The primitives give every triangle its own
+// three corners; a smooth sphere or torus thus repeats each corner for the six triangles round
+// it, and a software renderer shades every copy. Welding the copies that are the same bit for
+// bit leaves the picture exactly as it was.
+struct WeldedMesh {
+    std::vector<float> interleaved;
+    std::vector<uint32_t> indices;
+    size_t vertexCount() const { return interleaved.size() / 6; }
+};
+WeldedMesh WeldVertices(const engine::Mesh& mesh);
 
 class MeshCache {
 public:

@@ -16,22 +16,34 @@ namespace render {
 
 namespace {
 
+// The picture drawn smaller goes on screen as a strip of two triangles over the window that
+// only reads it: a software renderer takes such a screen-aligned quad as a rectangle, for much
+// less than one large triangle costs. A popup's see-through backdrop is folded in as a scale
+// and an offset of the colour (all 1 and 0 for none).
 const char* kUpscaleVertex = R"(#version 330 core
 out vec2 vUv;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vec2 p = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
     vUv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// uDim is a see-through colour laid over the whole picture (a popup's backdrop), alpha 0 for none.
 const char* kUpscaleFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uScene;
-uniform vec4 uDim;
+uniform vec4 uKeep;
+uniform vec4 uAdd;
 out vec4 oColor;
-void main() { oColor = vec4(mix(texture(uScene, vUv).rgb, uDim.rgb, uDim.a), 1.0); }
+void main() { oColor = texture(uScene, vUv) * uKeep + uAdd; }
+)";
+
+// A colour over the whole window.
+const char* kCoverVertex = R"(#version 330 core
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
 )";
 
 const char* kFadeFragment = R"(#version 330 core
@@ -59,7 +71,7 @@ bool CheckVersion() {
 Renderer::Renderer()
     : scene_((CheckVersion(), SceneRenderer())),
       upscale_("upscale", kUpscaleVertex, kUpscaleFragment),
-      fadeProgram_("fade", kUpscaleVertex, kFadeFragment) {
+      fadeProgram_("fade", kCoverVertex, kFadeFragment) {
     upscaleVertexArray_ = MakeVertexArray();
 }
 
@@ -234,13 +246,15 @@ void Renderer::Render(int width, int height) {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glDisable(GL_SCISSOR_TEST);
-        upscale_.Use();
-        upscale_.Set("uScene", 0);
-        upscale_.Set("uDim", dim);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, colour_.get());
         glBindVertexArray(upscaleVertexArray_.get());
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        upscale_.Use();
+        upscale_.Set("uScene", 0);
+        // mix(picture, dim, a) = picture * (1 - a) + dim * a; alpha stays the picture's.
+        upscale_.Set("uKeep", engine::Color{1.0f - dim.a, 1.0f - dim.a, 1.0f - dim.a, 1.0f});
+        upscale_.Set("uAdd", engine::Color{dim.r * dim.a, dim.g * dim.a, dim.b * dim.a, 0.0f});
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glBindVertexArray(0);
         ++stats_.drawCalls;
         times.Mark("upscale");

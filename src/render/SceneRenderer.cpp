@@ -7,6 +7,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Input.h"
 #include "engine/Particles.h"
@@ -101,10 +102,9 @@ in vec3 vShadow;
 in float vFog;
 uniform sampler2DArray uSurfaces;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadowMode;     // 0 none, 1 blob, 2 map
+uniform int uShadowMode;     // 0 none, 2 map
 uniform int uShadowTaps;
 uniform float uShadowTexel;
-uniform vec4 uBlob;          // centre and radius of the blob shadow
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;    // linear
 uniform vec3 uAmbientSky;    // linear
@@ -120,14 +120,6 @@ float Shadow() {
         float o = uShadowTexel * 0.75;
         return 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
                        texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
-    }
-    if (uShadowMode == 1) {
-        // A soft dark patch straight under the car, fading with the height it is above.
-        vec3 d = vWorld - uBlob.xyz;
-        float below = -d.y;
-        if (below < -0.3 || below > 40.0) return 1.0;
-        float r = length(d.xz) / uBlob.w;
-        return 1.0 - 0.8 * (1.0 - smoothstep(0.5, 1.0, r)) * (1.0 - below / 40.0);
     }
     return 1.0;
 }
@@ -165,9 +157,9 @@ void main() {
 }
 )";
 
-// LOW and MEDIUM: the same look for less per pixel. The highlight is worked out per vertex
-// (the car's rounded panels have enough of them), the shadow is the soft patch under the car,
-// and each pixel is left with its texture, that patch, the roll-off and the fog.
+// Paint and metal at LOW and MEDIUM: the same look for less per pixel. The highlight is worked
+// out per vertex (the car's rounded panels have enough of them), and each pixel is left with
+// its texture, the roll-off and the fog.
 const char* kSimpleVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -198,7 +190,6 @@ flat out vec4 vEmission;
 flat out float vLayer;
 out vec4 vLight;
 out vec3 vGloss;
-out vec3 vWorld;
 out vec2 vUv;
 out float vFog;
 void main() {
@@ -215,7 +206,6 @@ void main() {
     vLayer = float(layer);
     vColor = aColor;
     vEmission = aEmission;
-    vWorld = world.xyz;
     float ndl = max(dot(n, -uLightDirection), 0.0);
     vLight = vec4(mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5), ndl);
     vGloss = vec3(0.0);
@@ -243,7 +233,6 @@ flat in vec4 vEmission;
 flat in float vLayer;
 in vec4 vLight;
 in vec3 vGloss;
-in vec3 vWorld;
 in vec2 vUv;
 in float vFog;
 uniform sampler2DArray uSurfaces;
@@ -254,7 +243,6 @@ uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 in vec3 vShadow;
 #endif
-uniform vec4 uBlob;
 uniform vec3 uLightColor;
 uniform int uFog;
 uniform vec3 uFogColor;
@@ -278,14 +266,6 @@ void main() {
             }
         }
 #endif
-        if (uShadowMode == 1) {
-            vec3 d = vWorld - uBlob.xyz;
-            float below = -d.y;
-            if (below > -0.3 && below < 40.0) {
-                float r = length(d.xz) / uBlob.w;
-                lit = 1.0 - 0.8 * (1.0 - smoothstep(0.5, 1.0, r)) * (1.0 - below / 40.0);
-            }
-        }
         vec3 light = albedo * albedo * (vLight.rgb + uLightColor * (vLight.w * lit)) + vGloss * lit;
         vec3 over = max(light - 0.8, 0.0);
         light = min(light, vec3(0.8)) + 0.2 * over / (over + 0.2);
@@ -293,6 +273,124 @@ void main() {
     }
     if (uFog == 1) c = mix(c, uFogColor, clamp(vFog, 0.0, 1.0));
     oColor = vec4(c, vColor.a);
+}
+)";
+
+// Matt surfaces (the road, the landscape, the pillars: nearly every pixel) at every quality. A
+// pixel of them costs a software renderer most of a frame, so all that does not change across
+// a face is worked out at its corners: the light in and out of the sun's shadow, already
+// brought back from linear light (the texture then only scales it), the glow of unlit parts,
+// the fog. A pixel reads its texture (and the shadow map at HIGH), mixes the two lights by the
+// shadow, rolls off the highlights and adds the fog.
+const char* kMattVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aEmission;
+layout(location = 8) in vec4 aSurface;
+uniform mat4 uViewProjection;
+uniform vec3 uEyeForward;
+uniform vec3 uEye;
+uniform vec2 uFogRange;
+uniform vec2 uTiles[16];
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform int uShadowMode;
+#if uShadowMode == 2
+uniform mat4 uShadowViewProjection;
+uniform float uShadowOffset;
+out vec3 vShadow;
+out vec3 vShade;
+#endif
+flat out vec4 vTint;
+flat out vec3 vGlow;
+flat out float vLayer;
+flat out float vKnee;
+out vec3 vLit;
+out vec2 vUv;
+out float vFog;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
+    vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-12))));
+    vec3 p = aPosition * sqrt(s2);
+    vec3 an = abs(aNormal);
+    vec2 uv = (an.y >= an.x && an.y >= an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
+    int layer = int(aSurface.x + 0.5);
+    vec2 tile = uTiles[layer];
+    vUv = uv / tile.x + tile.y;
+    vLayer = float(layer);
+    // The textures are centred on mid grey: twice their value times the colour is the surface.
+    vTint = vec4(aColor.rgb * (255.0 / 128.0), aColor.a);
+    vGlow = aEmission.rgb;
+    float ndl = max(dot(n, -uLightDirection), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    // Unlit parts show their own colour whatever the light.
+    bool unlit = aEmission.a > 0.5;
+    vLit = unlit ? vec3(1.0) : sqrt(ambient + uLightColor * ndl);
+    // Where the highlights start to roll off: never, for an unlit colour, which is shown exactly.
+    vKnee = unlit ? 4.0 : 0.894;
+#if uShadowMode == 2
+    vShade = unlit ? vec3(1.0) : sqrt(ambient);
+    vShadow = (uShadowViewProjection * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz * 0.5 + 0.5;
+#endif
+    float depth = dot(world.xyz - uEye, uEyeForward);
+    vFog = (depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kMattFragment = R"(#version 330 core
+flat in vec4 vTint;
+flat in vec3 vGlow;
+flat in float vLayer;
+flat in float vKnee;
+in vec3 vLit;
+in vec2 vUv;
+in float vFog;
+uniform sampler2DArray uSurfaces;
+uniform int uShadowMode;
+#if uShadowMode == 2
+uniform int uShadowTaps;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+in vec3 vShadow;
+in vec3 vShade;
+#endif
+uniform int uFog;
+uniform vec3 uFogColor;
+out vec4 oColor;
+void main() {
+    vec4 tex = texture(uSurfaces, vec3(vUv, vLayer));
+    vec3 albedo = mix(vec3(0.92), vTint.rgb * tex.rgb, tex.a);
+    vec3 light = vLit;
+#if uShadowMode == 2
+    if (vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 && vShadow.y < 1.0 && vShadow.z < 1.0) {
+        float lit;
+        if (uShadowTaps <= 1) {
+            lit = texture(uShadowMap, vShadow);
+        } else {
+            float o = uShadowTexel * 0.75;
+            lit = 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
+                          texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
+        }
+        light = mix(vShade, vLit, lit);
+    }
+#endif
+    vec3 c = albedo * light;
+    // Above 0.894 (0.8 in linear light) the highlights roll off towards 1 instead of clipping,
+    // as the other surfaces' do.
+    vec3 over = max(c - vKnee, 0.0);
+    c = min(c, vec3(vKnee)) + 0.106 * over / (over + 0.106) + vGlow;
+    if (uFog == 1) c = mix(c, uFogColor, clamp(vFog, 0.0, 1.0));
+    oColor = vec4(c, vTint.a);
 }
 )";
 
@@ -411,6 +509,9 @@ void main() {
 
 constexpr int kSkyColumns = 16, kSkyRows = 16;
 
+// How many draws of the static world go to the software renderer's shading threads at a time.
+constexpr size_t kDrawsPerHandOver = 16;
+
 const char* kParticleVertex = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aCentreSize;
@@ -478,11 +579,6 @@ void SetInstanceAttributes(size_t firstInstance) {
     }
 }
 
-bool FocusPlaced() {
-    engine::Transform* focus = engine::RenderSettings::focus.get();
-    return focus && focus->gameObject().activeInHierarchy();
-}
-
 // A shader with some of its int uniforms made constants: a software renderer runs every branch
 // of a shader for every pixel, while a branch on a constant is dropped when the shader is built.
 std::string Specialised(const char* source, std::initializer_list<std::pair<const char*, int>> constants) {
@@ -498,8 +594,9 @@ std::string Specialised(const char* source, std::initializer_list<std::pair<cons
     return s;
 }
 
-// Simple programs: no shadow, the blob, then the map with one and with four taps.
-size_t SimpleIndex(int shadowMode, int taps) { return static_cast<size_t>(shadowMode < 2 ? shadowMode : 2 + (taps > 1 ? 1 : 0)); }
+// The programs of each kind: without a shadow, then with the shadow map read with one tap and
+// with four.
+size_t ShadowIndex(bool map, int taps) { return map ? (taps > 1 ? 2 : 1) : 0; }
 
 bool AnyGlossy(const std::vector<InstanceData>& instances, size_t first, size_t count) {
     for (size_t i = first; i < first + count; ++i)
@@ -518,6 +615,7 @@ QualitySettings QualitySettings::For(int level) {
         case 1:
             q.detail = 0.35f;
             q.trilinear = false;
+            q.smallestPixels = 1.0f;
             break;
         case 3:
             q.shadowMapSize = 1024;
@@ -527,7 +625,11 @@ QualitySettings QualitySettings::For(int level) {
             // Anisotropic filtering costs a software renderer more than the shadow map does, and
             // so would smoothing the edges: a pass over the whole screen costs what a layer of
             // the scene does. HIGH is the full resolution drawn straight to the window instead.
+            // Blending two mipmap levels would read every texture twice per pixel, which costs
+            // more than the shadow map's lookup: the nearest level is read, as at MEDIUM.
             q.anisotropy = 1.0f;
+            q.trilinear = false;
+            q.smallestPixels = 0.5f;
             break;
         default:
             q.detail = 0.55f;
@@ -541,19 +643,18 @@ SceneRenderer::SceneRenderer()
     : depthProgram_("depth", kDepthVertex, kDepthFragment),
       particleProgram_("particles", kParticleVertex, kParticleFragment),
       sunProgram_("sun", kSunVertex, kSunFragment) {
-    for (int mode = 0; mode < 3; ++mode) {
-        for (int taps : {1, 4}) {
-            std::string fragment = Specialised(kMeshFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
-            fullPrograms_[static_cast<size_t>(mode * 2 + (taps > 1 ? 1 : 0))] =
-                GlProgram("mesh " + std::to_string(mode) + " " + std::to_string(taps), kMeshVertex, fragment.c_str());
-        }
-        for (int taps : {1, 4}) {
-            if (mode < 2 && taps > 1) continue;
-            std::string vertex = Specialised(kSimpleVertex, {{"uShadowMode", mode}});
-            std::string fragment = Specialised(kSimpleFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
-            simplePrograms_[SimpleIndex(mode, taps)] = GlProgram(
-                "simple mesh " + std::to_string(mode) + " " + std::to_string(taps), vertex.c_str(), fragment.c_str());
-        }
+    for (size_t kind = 0; kind < 3; ++kind) {
+        const int mode = kind == 0 ? 0 : 2;
+        const int taps = kind == 2 ? 4 : 1;
+        const std::string name = std::to_string(mode) + " " + std::to_string(taps);
+        std::string fragment = Specialised(kMeshFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
+        fullPrograms_[kind] = GlProgram("mesh " + name, kMeshVertex, fragment.c_str());
+        std::string vertex = Specialised(kSimpleVertex, {{"uShadowMode", mode}});
+        fragment = Specialised(kSimpleFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
+        simplePrograms_[kind] = GlProgram("simple mesh " + name, vertex.c_str(), fragment.c_str());
+        vertex = Specialised(kMattVertex, {{"uShadowMode", mode}});
+        fragment = Specialised(kMattFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
+        mattPrograms_[kind] = GlProgram("matt mesh " + name, vertex.c_str(), fragment.c_str());
     }
     for (int detail = 0; detail < 2; ++detail) {
         std::string vertex = Specialised(kSkyVertex, {{"uDetail", detail}});
@@ -631,6 +732,7 @@ SceneRenderer::SceneRenderer()
     std::vector<const GlProgram*> meshPrograms;
     for (const GlProgram& p : fullPrograms_) meshPrograms.push_back(&p);
     for (const GlProgram& p : simplePrograms_) meshPrograms.push_back(&p);
+    for (const GlProgram& p : mattPrograms_) meshPrograms.push_back(&p);
     for (const GlProgram* program : meshPrograms) {
         program->Use();
         program->Set("uSurfaces", static_cast<int>(kSurfaceUnit));
@@ -689,8 +791,6 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
         }
     }
     signature ^= statics.size();
-    particleRefs_.clear();
-    for (engine::ParticleSystem* ps : engine::FindObjectsOfType<engine::ParticleSystem>(true)) particleRefs_.emplace_back(ps);
     light_.reset();
     for (engine::Light* l : engine::FindObjectsOfType<engine::Light>(true))
         if (!light_ || l->intensity > light_->intensity) light_ = l;
@@ -717,6 +817,7 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
         track.push_back(b);
     }
     sceneryProps_ = 0;
+    landscape_ = false;
     if (engine::RenderSettings::scenery && !track.empty()) {
         // The landscape depends only on where the track stands: a piece that changes colour (a
         // lamp, a blinking light) or comes and goes without moving the rest keeps it, and it is
@@ -745,6 +846,7 @@ void SceneRenderer::RefreshWorld(const QualitySettings& q) {
         }
         const Scenery& scenery = scenery_;
         sceneryProps_ = scenery.props;
+        landscape_ = !scenery.pieces.empty();
         for (const SceneryPiece& p : scenery.pieces) {
             engine::Bounds b = p.mesh->bounds;
             Vector3 c = p.model.MultiplyPoint(b.center);
@@ -825,9 +927,10 @@ uint64_t SceneRenderer::Prepare(int width, int height) {
         filteringFor_ = engine::RenderSettings::qualityLevel;
     }
     RefreshWorld(q);
-    particleSystems_.clear();
-    for (const auto& ref : particleRefs_)
-        if (engine::ParticleSystem* ps = ref.get()) particleSystems_.push_back(ps);
+    // The engine keeps the live systems as they come and go: one started without any renderer
+    // changing (a burst on a crash) is drawn from its first frame.
+    const auto& live = engine::ParticleSystem::Live();
+    particleSystems_.assign(live.begin(), live.end());
     if (motionEffects_) UpdateMotion();
     return ViewKey(width, height);
 }
@@ -1017,6 +1120,10 @@ bool SceneRenderer::PrepareShadow(const QualitySettings& q, FrameStats& stats) {
     engine::Matrix4x4 ortho = engine::Matrix4x4::Ortho(local.x - half, local.x + half, local.y - half, local.y + half,
                                                        -local.z - depthRange, -local.z + depthRange);
     shadowViewProjection_ = ortho * view;
+    shadowPrism_.view = view;
+    shadowPrism_.x = local.x;
+    shadowPrism_.y = local.y;
+    shadowPrism_.half = half;
     // The world box the map can hold, for picking its casters.
     Vector3 r{half * 1.5f + 20.0f, depthRange, half * 1.5f + 20.0f};
     shadowLo_ = {centre.x - r.x, centre.y - 60.0f, centre.z - r.z};
@@ -1050,7 +1157,6 @@ void SceneRenderer::SetLighting(const GlProgram& program, const CameraView& view
     program.Set("uViewProjection", view.viewProjection);
     program.Set("uShadowViewProjection", shadowViewProjection_);
     int mode = 0;
-    engine::Transform* focus = engine::RenderSettings::focus.get();
     if (shadowReady) {
         mode = 2;
         glActiveTexture(GL_TEXTURE0 + kShadowUnit);
@@ -1059,10 +1165,6 @@ void SceneRenderer::SetLighting(const GlProgram& program, const CameraView& view
         float texel = q.shadowExtent / static_cast<float>(std::max(shadowSize_, 1));
         program.Set("uShadowTexel", 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
         program.Set("uShadowOffset", texel * 1.5f);
-    } else if (FocusPlaced()) {
-        mode = 1;
-        Vector3 p = focus->position();
-        program.Set("uBlob", engine::Color{p.x, p.y, p.z, 2.6f});
     }
     program.Set("uShadowMode", mode);
     program.Set("uShadowTaps", q.shadowTaps);
@@ -1093,16 +1195,42 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
 
     // Everything this camera draws goes into one instance buffer: the moving renderers, the
     // static cells in view, and the shadow casters.
-    list_.Build(camera, dynamic_, particleSystems_, &canon_);
-    stats.culled += list_.culled;
+    const float minRatio = MinRadiusPerDistance(q.smallestPixels, y1 - y0, view.tanHalfFovY);
+    list_.Build(camera, dynamic_, particleSystems_, &canon_, minRatio);
+    stats.culled += list_.culled + list_.tooSmall;
     frameInstances_.assign(list_.instances.begin(), list_.instances.end());
-    visible_.Clear();
-    world_.Collect(Frustum::Of(view.viewProjection), view.position, q.detail > 0.9f ? 1.0f : 0.5f + q.detail * 0.5f,
-                   visible_);
-    staticRanges_.clear();
-    AppendBuckets(visible_, staticRanges_);
-
+    bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
     bool shadow = shadowReady_ && !camera.clearDepthOnly;
+
+    // A still view of a still world: the static part (and a plain sky) is drawn once and kept
+    // with its depth, and copied back on the following frames instead of being shaded again.
+    // The frame after the view stops draws it first and keeps it; until then the usual order
+    // (moving pieces first, near to far) spares the pixels hidden behind them.
+    GLint drawTarget = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawTarget);
+    const bool stillable = stillOn_ && !stillBroken_ && drawTarget != 0 && !camera.clearDepthOnly && !shadow &&
+                           !world_.empty();
+    const uint64_t still = stillable ? StillKey(camera, view, q, drawTarget, x0, y0, x1, y1, width, height, sky) : 0;
+    const bool reuseStill = still != 0 && still == stillKey_ && stillWidth_ == width && stillHeight_ == height;
+    bool keepStill = still != 0 && !reuseStill && still == lastStillKey_;
+    // Switched off (to compare), what is kept stays as it was for when it is on again.
+    if (stillOn_) {
+        lastStillKey_ = still;
+        if (!reuseStill && !keepStill) stillKey_ = 0;
+    }
+
+    // What the shadow map cannot reach (the land and track far from the car: about half of the
+    // picture) is drawn without reading it.
+    visible_.Clear();
+    unshadowed_.Clear();
+    staticRanges_.clear();
+    plainRanges_.clear();
+    if (!reuseStill) {
+        world_.Collect(Frustum::Of(view.viewProjection), view.position, q.detail > 0.9f ? 1.0f : 0.5f + q.detail * 0.5f,
+                       visible_, minRatio, shadow ? &shadowPrism_ : nullptr, &unshadowed_);
+        AppendBuckets(visible_, staticRanges_);
+        AppendBuckets(unshadowed_, plainRanges_);
+    }
     shadowRanges_.clear();
     if (shadow) {
         shadowStatic_.Clear();
@@ -1200,9 +1328,23 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     glScissor(x0, y0, x1 - x0, y1 - y0);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    bool sky = !camera.clearDepthOnly && engine::RenderSettings::skyTop.a > 0.0f;
-    // An opaque sky covers every pixel the world leaves free, so the colour is not cleared first.
-    if (camera.clearDepthOnly || (sky && engine::RenderSettings::skyTop.a >= 1.0f)) {
+    // Looking down from above the landscape, the ground covers everything well below the
+    // horizon: the sky is drawn only down to a little under it, and the colour cleared to the
+    // haze for whatever the ground leaves open there (a cleared tile also costs a software
+    // renderer less than one read back).
+    skyFrom_ = 0;
+    const bool opaqueSky = sky && engine::RenderSettings::skyTop.a >= 1.0f;
+    if (reuseStill) {
+        // The kept colour and depth cover the whole view: nothing to clear.
+        CopyStill(stillFramebuffer_.get(), static_cast<GLuint>(drawTarget), x0, y0, x1, y1, drawTarget);
+        ++stats.stillReused;
+    } else if (opaqueSky && landscape_ && view.position.y > scenery_.groundLevel + 2.0f) {
+        skyFrom_ = SkyRowsFrom(view);
+        const engine::Color h = engine::RenderSettings::skyHorizon;
+        glClearColor(h.r * 0.9f, h.g * 0.91f, h.b * 0.925f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (camera.clearDepthOnly || opaqueSky) {
+        // An opaque sky covers every pixel the world leaves free.
         glClear(GL_DEPTH_BUFFER_BIT);
     } else {
         engine::Color bg = camera.backgroundColor;
@@ -1220,16 +1362,57 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.id());
     // Matt surfaces (the road, the landscape: most of the pixels) take their light from the
     // vertices, which on flat faces is exact; paint and metal at HIGH get theirs per pixel.
-    int mode = shadow ? 2 : (FocusPlaced() ? 1 : 0);
-    surface_ = &simplePrograms_[SimpleIndex(mode, q.shadowTaps)];
-    gloss_ = q.shadowMapSize > 0 ? &fullPrograms_[static_cast<size_t>(mode * 2 + (q.shadowTaps > 1 ? 1 : 0))] : surface_;
+    // The car's shadow is the shadow map's where there is one, else its patch on the road.
+    const size_t kind = ShadowIndex(shadow, q.shadowTaps);
+    surface_ = &mattPrograms_[kind];
+    gloss_ = q.shadowMapSize > 0 ? &fullPrograms_[kind] : &simplePrograms_[kind];
     SetLighting(*gloss_, view, q, shadow);
-    if (surface_ != gloss_) SetLighting(*surface_, view, q, shadow);
+    SetLighting(*surface_, view, q, shadow);
     current_ = nullptr;
-    for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
-    for (const DrawRange& r : staticRanges_) DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
+    if (keepStill) {
+        for (const DrawRange& r : staticRanges_) DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
+        if (sky && skyFrom_ < kSkyRows) {
+            DrawSky(view);
+            ++stats.drawCalls;
+            current_ = nullptr;
+        }
+        if (KeepStill(drawTarget, x0, y0, x1, y1, width, height)) {
+            stillKey_ = still;
+            ++stats.stillKept;
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
+    } else {
+        for (const MeshBatch& batch : list_.opaque) DrawMesh(batch.mesh, batch.first, batch.count, batch.mirrored, stats);
+        // The software renderer bins every draw on this thread and shades the bins on its own
+        // threads only once they are handed over: handed over in parts, the shading of the first
+        // draws runs while the later ones are still being binned.
+        glFlush();
+        size_t drawn = 0;
+        for (const DrawRange& r : staticRanges_) {
+            DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
+            if (++drawn % kDrawsPerHandOver == 0) glFlush();
+        }
+        if (!plainRanges_.empty()) {
+            surface_ = &mattPrograms_[0];
+            gloss_ = q.shadowMapSize > 0 ? &fullPrograms_[0] : &simplePrograms_[0];
+            SetLighting(*gloss_, view, q, false);
+            SetLighting(*surface_, view, q, false);
+            current_ = nullptr;
+            for (const DrawRange& r : plainRanges_) {
+                DrawMesh(meshOf(r), r.first, r.count, r.mirrored, stats);
+                if (++drawn % kDrawsPerHandOver == 0) glFlush();
+            }
+        }
+    }
     PassTimes::Get().Mark("opaque");
-    if (sky) {
+    // A kept or copied view holds its sky already.
+    if (sky && skyFrom_ < kSkyRows && !keepStill && !reuseStill) {
         // After the solids, so the sky is shaded only where nothing covers it.
         DrawSky(view);
         ++stats.drawCalls;
@@ -1254,6 +1437,119 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
         PassTimes::Get().Mark("transparent");
     }
     glFrontFace(kFrontFace);
+}
+
+int SceneRenderer::SkyRowsFrom(const CameraView& view) {
+    // A row is left out when every one of its corners looks more than 3.4 degrees under the
+    // horizon, and so do all the rows under it (a rolled view keeps them all).
+    const float tanX = view.tanHalfFovY * view.aspect, tanY = view.tanHalfFovY;
+    auto below = [&](int row) {
+        const float y = -1.0f + 2.0f * static_cast<float>(row) / kSkyRows;
+        for (int c = 0; c <= kSkyColumns; ++c) {
+            const float x = -1.0f + 2.0f * static_cast<float>(c) / kSkyColumns;
+            Vector3 dir = view.forward + view.right * (x * tanX) + view.up * (y * tanY);
+            if (dir.y > -0.06f * dir.magnitude()) return false;
+        }
+        return true;
+    };
+    int from = 0;
+    // Row r spans grid lines r and r + 1.
+    while (from < kSkyRows && below(from) && below(from + 1)) ++from;
+    return from;
+}
+
+uint64_t SceneRenderer::StillKey(const engine::Camera& camera, const CameraView& view, const QualitySettings& q,
+                                 GLint target, int x0, int y0, int x1, int y1, int width, int height, bool sky) const {
+    // Everything the static part of the picture is shaded from. A sky with clouds drifts with
+    // the clock, and a shadow map follows the car: neither view is still.
+    engine::Light* light = light_.get();
+    const bool lit = light && light->isActiveAndEnabled();
+    if (sky && engine::RenderSettings::scenery && lit) return 0;
+    uint64_t key = 1469598103934665603ull;
+    auto bytes = [&key](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) key = (key ^ b[i]) * 1099511628211ull;
+    };
+    auto word = [&bytes](uint64_t v) { bytes(&v, sizeof v); };
+    auto colour = [&bytes](const engine::Color& c) { bytes(&c, sizeof c); };
+    bytes(view.viewProjection.m, sizeof(view.viewProjection.m));
+    bytes(&view.position, sizeof view.position);
+    for (int v : {static_cast<int>(target), x0, y0, x1, y1, width, height, engine::RenderSettings::qualityLevel})
+        word(static_cast<uint64_t>(v));
+    word(staticSignature_);
+    word(sceneryKey_);
+    word(sceneryLayout_);
+    word(world_.size());
+    word(sky ? 1 : 0);
+    colour(camera.backgroundColor);
+    colour(engine::RenderSettings::ambientLight);
+    colour(engine::RenderSettings::skyTop);
+    colour(engine::RenderSettings::skyHorizon);
+    word(engine::RenderSettings::fog ? 1 : 0);
+    colour(engine::RenderSettings::fogColor);
+    bytes(&engine::RenderSettings::fogStart, sizeof(float));
+    bytes(&engine::RenderSettings::fogEnd, sizeof(float));
+    for (float f : {static_cast<float>(q.shadowMapSize), q.shadowExtent, static_cast<float>(q.shadowTaps), q.detail,
+                    q.trilinear ? 1.0f : 0.0f, q.anisotropy, q.smallestPixels})
+        bytes(&f, sizeof f);
+    if (lit) {
+        colour(light->color);
+        bytes(&light->intensity, sizeof(float));
+        Vector3 d = light->transform().forward();
+        bytes(&d, sizeof d);
+    }
+    return key == 0 ? 1 : key;
+}
+
+bool SceneRenderer::KeepStill(GLint target, int x0, int y0, int x1, int y1, int width, int height) {
+    if (!stillFramebuffer_ || stillWidth_ != width || stillHeight_ != height) {
+        // The same formats as the view it copies, so the copy is a plain one.
+        GLint previous = 0;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+        GLuint fb = 0, rb = 0;
+        glGenFramebuffers(1, &fb);
+        glGenRenderbuffers(1, &rb);
+        stillFramebuffer_ = GlFramebuffer(fb);
+        stillDepth_ = GlRenderbuffer(rb);
+        stillColour_ = MakeTexture();
+        glBindTexture(GL_TEXTURE_2D, stillColour_.get());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stillColour_.get(), 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        stillWidth_ = width;
+        stillHeight_ = height;
+        if (!complete) {
+            engine::Debug::LogWarning("The still view cannot be kept: its copy cannot be made; every frame is drawn whole");
+            stillBroken_ = true;
+            stillFramebuffer_.reset();
+            return false;
+        }
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    CopyStill(static_cast<GLuint>(target), stillFramebuffer_.get(), x0, y0, x1, y1, target);
+    if (glGetError() != GL_NO_ERROR) {
+        // A view whose depth is kept in another format cannot be copied as it is.
+        engine::Debug::LogWarning("The still view cannot be kept: the driver will not copy it; every frame is drawn whole");
+        stillBroken_ = true;
+        stillFramebuffer_.reset();
+        return false;
+    }
+    return true;
+}
+
+void SceneRenderer::CopyStill(GLuint from, GLuint to, int x0, int y0, int x1, int y1, GLint target) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }
 
 void SceneRenderer::DrawSky(const CameraView& view) {
@@ -1294,7 +1590,10 @@ void SceneRenderer::DrawSky(const CameraView& view) {
         glActiveTexture(GL_TEXTURE0);
     }
     glBindVertexArray(skyVertexArray_.get());
-    glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
+    // The rows of the grid from skyFrom_ up (they run from the bottom of the view).
+    const GLsizei perRow = skyIndexCount_ / kSkyRows;
+    glDrawElements(GL_TRIANGLES, perRow * (kSkyRows - skyFrom_), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(skyFrom_) * static_cast<uintptr_t>(perRow) * sizeof(uint32_t)));
     if (detail && Vector3::Dot(sun, view.forward) > 0.0f) {
         // Added over the sky where it is still uncovered: the sun behind the track stays hidden.
         Vector3 a = Vector3::Cross(sun, std::fabs(sun.y) > 0.9f ? Vector3::right() : Vector3::up()).normalized();
@@ -1320,7 +1619,7 @@ void SceneRenderer::DrawSky(const CameraView& view) {
 void SceneRenderer::DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, size_t first, size_t count, bool mirrored,
                              FrameStats& stats) {
     if (count == 0 || !mesh) return;
-    const GlProgram* program = surface_ != gloss_ && AnyGlossy(frameInstances_, first, count) ? gloss_ : surface_;
+    const GlProgram* program = AnyGlossy(frameInstances_, first, count) ? gloss_ : surface_;
     if (program != current_) {
         program->Use();
         current_ = program;

@@ -27,7 +27,7 @@ struct FrameStats {
     int cameras = 0;
     int drawCalls = 0;      // every glDraw* of the frame, UI included
     int meshInstances = 0;  // mesh instances drawn in the camera passes
-    int culled = 0;         // moving mesh renderers outside every camera
+    int culled = 0;         // moving mesh renderers outside every camera, or too small in it to draw
     int particles = 0;
     int uiElements = 0;
     int textLines = 0;
@@ -36,6 +36,8 @@ struct FrameStats {
     int staticItems = 0;    // what the level's static grid holds
     int sceneDraws = 0;     // 1 when the 3-D view was drawn this frame, 0 when the kept one was shown
     int backdropsMixed = 0; // 1 when a popup's backdrop was mixed into the 3-D view as it went on screen
+    int stillKept = 0;      // 1 when the still view's static part was drawn and kept this frame
+    int stillReused = 0;    // 1 when it was copied back instead of drawn again
 };
 
 // What each quality level draws.
@@ -46,6 +48,8 @@ struct QualitySettings {
     float detail = 1.0f;       // reach of scenery and its density
     bool trilinear = true;
     float anisotropy = 1.0f;
+    // Things whose bounding sphere is less than this many pixels in radius on screen are not drawn.
+    float smallestPixels = 0.75f;
     static QualitySettings For(int qualityLevel);
 };
 
@@ -68,6 +72,10 @@ public:
     // A slightly wider view at speed and a small shake on hard landings and crashes, for the
     // main camera. Drawing only: the camera's own settings stay as the game left them.
     void SetMotionEffects(bool on) { motionEffects_ = on; }
+    // A still camera over a still world (the garage's showroom) draws the static part of its
+    // view once, keeps it with its depth, and copies it back on the next frames, drawing only
+    // what moves over it. On by default; off draws every frame whole, to compare.
+    void SetStillBackground(bool on) { stillOn_ = on; }
     // The extra degrees of view and the shake offset in metres of the last frame.
     float extraFieldOfView() const { return extraFov_; }
     float shakeOffset() const { return shakeLength_; }
@@ -96,6 +104,8 @@ private:
     void DrawCamera(const engine::Camera& camera, int width, int height, const QualitySettings& q, FrameStats& stats);
     bool PrepareShadow(const QualitySettings& q, FrameStats& stats);
     void DrawSky(const CameraView& view);
+    // The lowest row of the sky's grid that can show any sky in this view.
+    static int SkyRowsFrom(const CameraView& view);
     void DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, size_t first, size_t count, bool mirrored,
                   FrameStats& stats);
     // Draws instances [first, first + count) of the frame's instance buffer with the mesh.
@@ -104,13 +114,12 @@ private:
     void SetLighting(const GlProgram& program, const CameraView& view, const QualitySettings& q, bool shadowReady);
     void AppendBuckets(const StaticBuckets& buckets, std::vector<DrawRange>& ranges);
 
-    // Built per shadow kind (none, blob, map) and, at HIGH, per number of shadow taps (1, 4).
-    std::array<GlProgram, 6> fullPrograms_;    // HIGH: everything per pixel, with the shadow map
-    // Light from the vertices, per shadow kind (none, blob, map with one tap, with four): all
-    // of LOW and MEDIUM, and the matt surfaces at HIGH.
-    std::array<GlProgram, 4> simplePrograms_;
-    const GlProgram* surface_ = &simplePrograms_[0];  // this camera's program for matt surfaces
-    const GlProgram* gloss_ = &simplePrograms_[0];    // and for paint and metal
+    // Each built per shadow kind: none, the shadow map read with one tap, with four.
+    std::array<GlProgram, 3> fullPrograms_;    // paint and metal at HIGH: everything per pixel
+    std::array<GlProgram, 3> simplePrograms_;  // paint and metal at LOW and MEDIUM: light from the vertices
+    std::array<GlProgram, 3> mattPrograms_;    // every matt surface: the least per pixel
+    const GlProgram* surface_ = &mattPrograms_[0];   // this camera's program for matt surfaces
+    const GlProgram* gloss_ = &simplePrograms_[0];   // and for paint and metal
     const GlProgram* current_ = nullptr;              // the one in use, null after other drawing
     GlProgram depthProgram_;
     std::array<GlProgram, 2> skyPrograms_;  // without and with the sun and clouds
@@ -140,19 +149,22 @@ private:
     // The live scene as last classified.
     uint64_t seenVersion_ = UINT64_MAX;
     std::vector<engine::MeshRenderer*> dynamic_;
-    std::vector<engine::Ref<engine::ParticleSystem>> particleRefs_;
     std::vector<engine::ParticleSystem*> particleSystems_;
     engine::Ref<engine::Light> light_;
     size_t staticSignature_ = 0;
     size_t sceneryKey_ = 0;
     StaticWorld world_;
     StaticBuckets visible_;
+    StaticBuckets unshadowed_;  // in view but out of the shadow map's reach
     StaticBuckets shadowStatic_;
     StaticBuckets shadowDynamic_;
     std::unordered_map<const engine::Mesh*, uint32_t> dynamicSlots_;
     std::vector<std::shared_ptr<const engine::Mesh>> dynamicMeshes_;
-    std::vector<DrawRange> staticRanges_, shadowRanges_;
+    std::vector<DrawRange> staticRanges_, plainRanges_, shadowRanges_;
+    ShadowPrism shadowPrism_;
     int sceneryProps_ = 0;
+    bool landscape_ = false;  // the ground of a landscape is among the static world
+    int skyFrom_ = 0;         // this camera's lowest row of the sky's grid
     // The landscape last made up, for the track layout and settings it was made for.
     Scenery scenery_;
     size_t sceneryLayout_ = 0;
@@ -170,6 +182,20 @@ private:
     // What the map was last drawn with, to skip drawing it again unchanged.
     size_t shadowKey_ = 0;
     bool shadowDrawn_ = false;
+
+    // The kept static part of a still view: colour and depth, the size of the whole target.
+    uint64_t StillKey(const engine::Camera& camera, const CameraView& view, const QualitySettings& q, GLint target,
+                      int x0, int y0, int x1, int y1, int width, int height, bool sky) const;
+    bool KeepStill(GLint target, int x0, int y0, int x1, int y1, int width, int height);
+    void CopyStill(GLuint from, GLuint to, int x0, int y0, int x1, int y1, GLint target);
+    bool stillOn_ = true;
+    bool stillBroken_ = false;  // the driver would not copy it: never tried again
+    GlFramebuffer stillFramebuffer_;
+    GlTexture stillColour_;
+    GlRenderbuffer stillDepth_;
+    int stillWidth_ = 0, stillHeight_ = 0;
+    uint64_t stillKey_ = 0;       // what the kept picture shows (0: nothing kept)
+    uint64_t lastStillKey_ = 0;   // the view of the frame before
 
     // Motion of the followed car, for the view's widening and shake.
     bool motionEffects_ = false;

@@ -104,7 +104,13 @@ float DistanceToBox(Vector3 p, Vector3 lo, Vector3 hi) {
 }
 }  // namespace
 
-void StaticWorld::Collect(const Frustum& frustum, Vector3 eye, float distanceScale, StaticBuckets& out) const {
+bool ShadowPrism::Reaches(Vector3 centre, float radius) const {
+    Vector3 p = view.MultiplyPoint(centre);
+    return std::fabs(p.x - x) < half + radius && std::fabs(p.y - y) < half + radius;
+}
+
+void StaticWorld::Collect(const Frustum& frustum, Vector3 eye, float distanceScale, StaticBuckets& out,
+                          float minRadiusPerDistance, const ShadowPrism* shadow, StaticBuckets* unshadowed) const {
     scratch_.clear();
     for (uint32_t i = 0; i < cells_.size(); ++i) {
         const Cell& c = cells_[i];
@@ -116,14 +122,18 @@ void StaticWorld::Collect(const Frustum& frustum, Vector3 eye, float distanceSca
     for (auto [cellDistance, i] : scratch_) {
         for (uint32_t index : cells_[i].items) {
             const StaticItem& item = items_[index];
-            float d = (item.centre - eye).magnitude() - item.radius;
+            float centreDistance = (item.centre - eye).magnitude();
+            float d = centreDistance - item.radius;
             if (d > item.maxDistance * distanceScale) continue;
+            if (!item.ground && item.radius < minRadiusPerDistance * centreDistance) continue;
             if (!frustum.Sees(item.centre, item.radius)) continue;
             uint32_t mesh = item.lodMesh != UINT32_MAX && d > item.lodDistance * distanceScale ? item.lodMesh : item.mesh;
-            out.Add(mesh * 2 + (item.mirrored ? 1u : 0u), item.data, item.ground);
+            StaticBuckets& into = shadow && unshadowed && !shadow->Reaches(item.centre, item.radius) ? *unshadowed : out;
+            into.Add(mesh * 2 + (item.mirrored ? 1u : 0u), item.data, item.ground);
         }
     }
     out.Finish();
+    if (unshadowed) unshadowed->Finish();
 }
 
 void StaticWorld::CollectBox(Vector3 lo, Vector3 hi, StaticBuckets& out) const {

@@ -44,6 +44,14 @@ struct StaticItem {
     bool ground = false;
 };
 
+// What a shadow map covers: a square across the light, as long as the light goes.
+struct ShadowPrism {
+    engine::Matrix4x4 view;  // the light's view, a rotation
+    float x = 0, y = 0;      // the square's centre in that view
+    float half = 0;          // and half its side
+    bool Reaches(engine::Vector3 centre, float radius) const;
+};
+
 // Instances per mesh slot that one query found, nearest cells first. A key is the mesh slot
 // times two, plus one for mirrored instances (drawn with the front face flipped).
 struct StaticBuckets {
@@ -71,8 +79,14 @@ public:
     bool empty() const { return items_.empty(); }
 
     // Cells in the frustum and nearer than the far distance, near to far, then each item's own
-    // distance and sphere. `distanceScale` shortens every item's reach (the quality's detail).
-    void Collect(const Frustum& frustum, engine::Vector3 eye, float distanceScale, StaticBuckets& out) const;
+    // distance and sphere. `distanceScale` shortens every item's reach (the quality's detail);
+    // an item (not the ground) whose radius is under `minRadiusPerDistance` times its distance
+    // is too small on screen to draw (see MinRadiusPerDistance).
+    // With a shadow map, what it cannot reach goes to `unshadowed` instead, to be drawn without
+    // reading it.
+    void Collect(const Frustum& frustum, engine::Vector3 eye, float distanceScale, StaticBuckets& out,
+                 float minRadiusPerDistance = 0.0f, const ShadowPrism* shadow = nullptr,
+                 StaticBuckets* unshadowed = nullptr) const;
     // Shadow casters inside the world-space box.
     void CollectBox(engine::Vector3 lo, engine::Vector3 hi, StaticBuckets& out) const;
 

@@ -201,10 +201,13 @@ bool BlobShadow::GroundUnderWheels(Vector3 from, RaycastHit& hit) const {
 }
 
 void BlobShadow::QualityChanged(int quality) {
-    if (GameObject* s = shadow.get()) s->SetActive(quality <= 1);
+    // HIGH draws the car's shadow from the sun's shadow map; the patch would darken it twice.
+    quality_ = quality;
+    if (GameObject* s = shadow.get()) s->SetActive(quality < 3);
 }
 
 void BlobShadow::LateUpdate() {
+    if (engine::RenderSettings::qualityLevel != quality_) QualityChanged(engine::RenderSettings::qualityLevel);
     GameObject* s = shadow.get();
     // Only the picture shows the patch; a headless run saves the ray.
     if (!s || !s->activeSelf() || !Engine::Drawing()) return;
@@ -221,7 +224,10 @@ void BlobShadow::LateUpdate() {
     if (MeshRenderer* r = decal_.get()) r->set_enabled(found);
     if (!found) return;
     const float height = hit.distance - 0.1f;
-    const float fade = Mathf::Clamp01(1.0f - height / maxHeight);
+    // Fading fast over the first metres of a jump and then slowly, so a high jump still shows
+    // where the car will come down.
+    float fade = Mathf::Clamp01(1.0f - height / maxHeight);
+    fade *= fade;
     Transform& t = s->transform();
     // Flat on the surface, turned with the car, a hair above it so it never flickers into it.
     const Vector3 forward = owner.forward() - hit.normal * Vector3::Dot(owner.forward(), hit.normal);

@@ -121,7 +121,7 @@ public:
     // The decal object (a flat dark patch); made when the shadow wakes if not given.
     engine::Ref<engine::GameObject> shadow;
     engine::Vector2 size{2.2f, 4.6f};
-    float maxHeight = 12.0f;  // beyond this far above the ground the shadow is gone
+    float maxHeight = 28.0f;  // beyond this far above the ground the shadow is gone
 
     void QualityChanged(int quality);
     void Awake() override;
@@ -135,6 +135,7 @@ private:
     engine::Ref<engine::Rigidbody> body_;
     engine::Ref<engine::VehicleController> car_;
     bool carLooked_ = false;
+    int quality_ = -1;
 };
 
 class FixMissingTag : public engine::Behaviour {

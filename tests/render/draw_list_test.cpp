@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Particles.h"
@@ -159,6 +161,48 @@ TEST_F(DrawListTest, MirroredPiecesAreBatchedApart) {
     EXPECT_EQ(list.opaque[0].count, 2u);
     EXPECT_TRUE(list.opaque[1].mirrored);
     EXPECT_EQ(list.opaque[1].count, 1u);
+}
+
+// The camera's lens: 60 degrees up and down. A sphere of radius r at distance d then spans
+// r / d / tan(30) of the half height.
+TEST(SmallOnScreenTest, TheRatioIsThePixelsOverThePixelsPerRadian) {
+    const float tan30 = std::tan(30.0f * Mathf::Deg2Rad);
+    struct Case {
+        float pixels;
+        int height;
+        float expected;
+    } cases[] = {
+        {1.0f, 576, 2.0f * tan30 / 576.0f},
+        {0.5f, 720, tan30 / 720.0f},
+        {0.0f, 720, 0.0f},   // nothing is too small
+        {1.0f, 0, 0.0f},     // an empty view culls nothing on its size
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(render::MinRadiusPerDistance(c.pixels, c.height, tan30), c.expected) << c.pixels << " " << c.height;
+}
+
+TEST_F(DrawListTest, WhatIsUnderAPixelAcrossIsLeftOutAndCounted) {
+    auto crate = Mesh::Box({1, 1, 1});
+    auto cliff = Mesh::Box({60, 60, 60});
+    // The camera looks along +Z from (0, 2, -10).
+    Add(crate, {0, 2, 10});     // near: drawn
+    Add(crate, {0, 2, 900});    // far: a speck
+    Add(cliff, {0, 2, 900});    // far but big: drawn
+    Add(crate, {0, 2, 900}, Color(1, 1, 1, 0.5f), true);  // a far see-through speck
+    const float ratio = render::MinRadiusPerDistance(1.0f, 720, std::tan(30.0f * Mathf::Deg2Rad));
+    render::DrawList list;
+    list.Build(*camera, renderers, particles, nullptr, ratio);
+    EXPECT_EQ(list.tooSmall, 2);
+    EXPECT_EQ(list.culled, 0);
+    size_t drawn = 0;
+    for (const auto& b : list.opaque) drawn += b.count;
+    EXPECT_EQ(drawn, 2u);
+    EXPECT_TRUE(list.transparent.empty());
+    // Without a bound every piece in view is drawn.
+    render::DrawList all;
+    all.Build(*camera, renderers, particles);
+    EXPECT_EQ(all.tooSmall, 0);
+    EXPECT_EQ(all.instances.size(), 4u);
 }
 
 TEST(MirroringTest, DeterminantSign) {

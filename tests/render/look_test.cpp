@@ -15,6 +15,7 @@
 #include "engine/Time.h"
 #include "physics/Collider.h"
 #include "render/StaticWorld.h"
+#include "track/Props.h"
 #include "render_support.h"
 
 namespace render_test {
@@ -77,17 +78,24 @@ protected:
 class ShadowTest : public LookTest, public ::testing::WithParamInterface<int> {};
 
 // A car 8 m above the road, the sun straight above: the road under the car is darker than
-// the road beside it, by a shadow map at HIGH and a blob at LOW and MEDIUM.
+// the road beside it, by a shadow map at HIGH and by the car's patch on the road at LOW and
+// MEDIUM, never by both at once.
 TEST_P(ShadowTest, TheRoadUnderAFlyingCarIsDarkerThanTheLitRoad) {
     RenderSettings::qualityLevel = GetParam();
     Sun({90, 0, 0});
     Transform* track = Track();
-    AddMesh(track, Mesh::Box({12, 1, 40}), {0, -0.5f, 0}, Color(0.6f, 0.6f, 0.62f), Surface::Asphalt);
+    MeshRenderer* road = AddMesh(track, Mesh::Box({12, 1, 40}), {0, -0.5f, 0}, Color(0.6f, 0.6f, 0.62f), Surface::Asphalt);
+    road->gameObject().AddComponent<BoxCollider>(Vector3(12, 1, 40));
     GameObject* car = GameObject::Create("Car");
     car->transform().set_position({0, 8, 0});
     car->AddComponent<MeshRenderer>(Mesh::Box({2, 1.2f, 4}), Material{Color::red()});
+    GameObject* patch = GameObject::Create("BlobShadow", &car->transform());
+    patch->AddComponent<BlobShadow>();
     RenderSettings::focus = &car->transform();
     Camera* cam = AddCamera({-22, 7, 0}, Quaternion::Euler(12, 90, 0));
+    // The patch finds the road under it while a picture is drawn.
+    Engine::drawHook = [] {};
+    world_->Step(1.0f / 60.0f);
 
     render::Pixels frame = Draw();
     Save(frame, "shadow-quality-" + std::to_string(GetParam()));
@@ -95,8 +103,13 @@ TEST_P(ShadowTest, TheRoadUnderAFlyingCarIsDarkerThanTheLitRoad) {
     Rgb lit = At(frame, *cam, {0, 0, 9});
     EXPECT_LT(Brightness(under), Brightness(lit) * 4 / 5) << "under " << under.r << " lit " << lit.r;
     EXPECT_GT(Brightness(lit), 150) << "the road beside the shadow takes the sun";
+    GameObject* decal = patch->GetComponent<BlobShadow>()->shadow.get();
+    ASSERT_TRUE(decal);
     if (GetParam() == 3) {
         EXPECT_GT(renderer().stats().shadowCasters, 0) << "HIGH draws a shadow map";
+        EXPECT_FALSE(decal->activeInHierarchy()) << "the patch would darken the map's shadow twice";
+    } else {
+        EXPECT_TRUE(decal->activeInHierarchy());
     }
 }
 
@@ -409,6 +422,64 @@ TEST(StaticWorldTest, AQueryCopiesOnlyTheCellsInView) {
     // Near to far.
     const auto& list = buckets.perMesh[buckets.order[0]];
     ASSERT_EQ(list.size(), 10u);
+}
+
+TEST(StaticWorldTest, AQueryLeavesOutWhatIsTooSmallToSeeButNotTheGround) {
+    render::StaticWorld world;
+    uint32_t slot = world.MeshSlot(Mesh::Box({1, 1, 1}));
+    auto add = [&](float z, float radius, bool ground) {
+        render::StaticItem item;
+        item.mesh = slot;
+        item.centre = {0, 0, z};
+        item.radius = radius;
+        item.ground = ground;
+        world.Add(item);
+    };
+    add(20, 0.5f, false);    // near and small
+    add(800, 0.5f, false);   // far and small: left out
+    add(800, 30.0f, false);  // far and big
+    add(800, 0.5f, true);    // the ground is always drawn
+    Matrix4x4 vp = Matrix4x4::Perspective(60, 1, 0.5f, 2000) * Matrix4x4::View({0, 0, 0}, Quaternion::identity());
+    render::StaticBuckets buckets;
+    world.Collect(render::Frustum::Of(vp), {0, 0, 0}, 1.0f, buckets, 0.002f);
+    EXPECT_EQ(buckets.drawn, 3);
+    render::StaticBuckets all;
+    world.Collect(render::Frustum::Of(vp), {0, 0, 0}, 1.0f, all);
+    EXPECT_EQ(all.drawn, 4);
+}
+
+// With a shadow map, what lies beyond its square across the sun goes to the unshadowed list,
+// what it reaches (also a big piece only partly under it) to the shadowed one, and nothing is lost.
+TEST(StaticWorldTest, AQuerySortsOutWhatTheShadowMapCannotReach) {
+    render::StaticWorld world;
+    uint32_t slot = world.MeshSlot(Mesh::Box({1, 1, 1}));
+    auto add = [&](float x, float radius) {
+        render::StaticItem item;
+        item.mesh = slot;
+        item.centre = {x, 0, 100};
+        item.radius = radius;
+        world.Add(item);
+    };
+    add(0, 1);      // under the square
+    add(30, 1);     // inside its edge
+    add(60, 1);     // beyond it
+    add(60, 40);    // beyond it, but reaching into it
+    add(-200, 1);   // far beyond the other side
+    // The sun straight above: the square lies flat on the ground around x = 0, z = 100.
+    render::ShadowPrism prism;
+    prism.view = Matrix4x4::View(Vector3::zero(), Quaternion::LookRotation(Vector3::down(), Vector3::forward()));
+    Vector3 centre = prism.view.MultiplyPoint({0, 0, 100});
+    prism.x = centre.x;
+    prism.y = centre.y;
+    prism.half = 36;
+    Matrix4x4 vp = Matrix4x4::Perspective(120, 2, 0.5f, 2000) * Matrix4x4::View({0, 0, -100}, Quaternion::identity());
+    render::StaticBuckets shadowed, unshadowed;
+    world.Collect(render::Frustum::Of(vp), {0, 0, -100}, 1.0f, shadowed, 0.0f, &prism, &unshadowed);
+    EXPECT_EQ(shadowed.drawn, 3);
+    EXPECT_EQ(unshadowed.drawn, 2);
+    render::StaticBuckets all;
+    world.Collect(render::Frustum::Of(vp), {0, 0, -100}, 1.0f, all);
+    EXPECT_EQ(all.drawn, 5);
 }
 
 // After a scene loads nothing of it shows until the car is placed, then it fades in.

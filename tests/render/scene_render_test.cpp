@@ -104,6 +104,28 @@ TEST_F(SceneRenderTest, CamerasDrawInDepthOrderIntoTheirViewports) {
     EXPECT_EQ(renderer().stats().cameras, 3);
 }
 
+// A burst that starts while no renderer comes or goes (sparks on a crash) shows from its first
+// frame: the renderer takes the live systems as they are, not as they were at its last look.
+TEST_F(SceneRenderTest, AParticleSystemStartedLaterIsDrawnAtOnce) {
+    AddCamera({0, 0, -10}, Quaternion::identity());
+    AddMesh(Mesh::Box({1, 1, 1}), {0, 0, 5}, Color::green(), true);
+    Draw();
+    EXPECT_EQ(renderer().stats().particles, 0);
+    GameObject* sparks = GameObject::Create("Sparks");
+    auto* ps = sparks->AddComponent<ParticleSystem>();
+    ps->main.startLifetime = 5.0f;
+    ps->main.startSpeed = ParticleRange{0.0f};
+    ps->emission.rateOverTime = 0.0f;
+    ps->emission.bursts = {{0.0f, 20}};
+    world_->Step(0.1f);
+    ASSERT_EQ(ps->particleCount(), 20);
+    Draw();
+    EXPECT_EQ(renderer().stats().particles, 20);
+    sparks->SetActive(false);
+    Draw();
+    EXPECT_EQ(renderer().stats().particles, 0) << "a system switched off is not drawn";
+}
+
 TEST_F(SceneRenderTest, SeeThroughMaterialsBlendOverWhatIsBehind) {
     AddCamera({0, 0, -10}, Quaternion::identity());
     AddMesh(Mesh::Box({4, 4, 1}), {0, 0, 5}, Color::green(), true);
@@ -253,7 +275,7 @@ TEST_F(SceneRenderTest, ParticlesAreDrawnWhereTheyAre) {
     AddCamera({0, 0, -10}, Quaternion::identity());
     GameObject* go = GameObject::Create("Sparks");
     auto* ps = go->AddComponent<ParticleSystem>();
-    ps->main.startSpeed = 0.0f;
+    ps->main.startSpeed = ParticleRange{0.0f};
     ps->main.startSize = 2.0f;
     ps->main.startColor = Color(1, 0.9f, 0.2f);
     ps->shape.enabled = false;
