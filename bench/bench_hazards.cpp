@@ -1,13 +1,27 @@
 // The hazard pieces on their own, without a level around them:
 // - a corridor walker's frame of walking (one Move on its floor, in a world of 500 pieces);
 // - one game second of the hazard field's 200 pieces waiting for a car that is far away: what
-//   the pieces cost while nothing happens to them.
+//   the pieces cost while nothing happens to them;
+// and in a level: a drawn frame of the hazard field at 1280x720, at each quality, with the
+// autopilot driving down it (one game frame of 1/60 s and its drawing per iteration, the same
+// frames every run). Runs on SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise; with
+// Mesa's software renderer, LP_NUM_THREADS sets its thread count. Compare with level 1's map
+// (`map` 0) to see what the field costs beyond it.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include <epoxy/gl.h>
+
+#include "BenchGl.h"
+#include "content/Autopilot.h"
 #include "content/Content.h"
+#include "core/GameController.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
 #include "content/Showcase.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
@@ -75,6 +89,56 @@ void BM_HazardFieldGameSecond(benchmark::State& state) {
     Engine::Reset();
 }
 BENCHMARK(BM_HazardFieldGameSecond)->Unit(benchmark::kMillisecond);
+
+void BM_HazardFieldFrame(benchmark::State& state) {
+    bench_gl::Gl* context = bench_gl::Begin(state);
+    if (!context) return;
+    bench_gl::Gl& gl = *context;
+    const bool field = state.range(1) == 1;
+    Prefs::OpenInMemory();
+    Random::InitState(1);
+    content::RegisterContent();
+    if (field) Resources::SetTextOverride("Level/Level3", WriteLevelData(content::HazardFieldLayout(content::kHazardFieldCount)));
+    content::Autopilot pilot;
+    Engine::inputHook = [&] {
+        if (pilot.attached()) pilot.WriteInput(InputWriter::State());
+    };
+    SceneManager::LoadSceneImmediate(content::FirstSceneName());
+    for (int i = 0; i < 10 && !(GameController::Instance && GameController::Instance->_player); ++i) Engine::Tick(kFrame);
+    if (!GameController::Instance || !GameController::Instance->_player) {
+        state.SkipWithError("the game did not boot");
+        return;
+    }
+    GameController::Instance->_player->currentLevel = 1;
+    GameController::Instance->SetQuality(static_cast<int>(state.range(0)));
+    SceneManager::LoadScene("MainScene");
+    Engine::Tick(kFrame);
+    pilot.Attach();
+    // Past the start, the car under way into the field.
+    for (int i = 0; i < 180; ++i) Engine::Tick(kFrame);
+    bench_gl::DrawFrames(state, gl, [] { Engine::Tick(kFrame); });
+    const render::FrameStats& s = gl.renderer->stats();
+    state.counters["draws"] = s.drawCalls;
+    state.counters["meshes"] = s.meshInstances;
+    state.counters["triangles"] = s.triangles;
+    state.counters["culled"] = s.culled;
+    state.counters["particles"] = s.particles;
+    Engine::inputHook = nullptr;
+    Engine::Reset();
+    Resources::ClearOverrides();
+    Prefs::Close();
+    RenderSettings::resolutionScale = 1.0f;
+}
+// A fixed number of frames, so that every run draws the same stretch of the road.
+BENCHMARK(BM_HazardFieldFrame)
+    ->ArgNames({"quality", "map"})
+    ->Args({2, 1})
+    ->Args({1, 1})
+    ->Args({3, 1})
+    ->Args({2, 0})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

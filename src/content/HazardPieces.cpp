@@ -53,6 +53,14 @@ constexpr Color kLamp{1.0f, 0.35f, 0.85f};
 constexpr Color kPost{0.25f, 0.25f, 0.28f};
 constexpr Color kSquirrel{0.6f, 0.35f, 0.15f};
 
+// Marks a part that nothing ever moves or repaints, under a piece whose behaviour only reacts
+// to what passes (a push, a sound, a burst of sparks): it is drawn with the track's static
+// pieces and costs nothing from frame to frame.
+GameObject& Still(GameObject& go) {
+    go.isStatic = true;
+    return go;
+}
+
 BoxCollider& AddTrigger(GameObject& go, Vector3 size, Vector3 center = {}) {
     auto* box = go.AddComponent<BoxCollider>(size, center);
     box->set_isTrigger(true);
@@ -104,12 +112,12 @@ ParticleSystem& AddOneShot(GameObject& go, Color a, Color b, int count, float sp
 void BuildBoostPad(GameObject& root) {
     root.set_tag(kTrackObjectTag);
     const float length = 6.0f;
-    AddBlock(root, "Pad", {kLaneWidth - 1.0f, 0.04f, length}, {0, 0.02f, 0}, Glow(kBoost, 0.5f));
+    Still(AddBlock(root, "Pad", {kLaneWidth - 1.0f, 0.04f, length}, {0, 0.02f, 0}, Glow(kBoost, 0.5f)));
     for (int i = 0; i < 3; ++i) {
         const float z = -1.8f + 1.8f * static_cast<float>(i);
         for (float side : {-1.0f, 1.0f})
-            AddBlock(root, "Arrow", {2.6f, 0.03f, 0.5f}, {side * 1.05f, 0.055f, z + 0.55f}, Glow(kBoostArrow, 1.2f),
-                     false)
+            Still(AddBlock(root, "Arrow", {2.6f, 0.03f, 0.5f}, {side * 1.05f, 0.055f, z + 0.55f},
+                           Glow(kBoostArrow, 1.2f), false))
                 .transform()
                 .set_localRotation(Quaternion::Euler(0, side * 40.0f, 0));
     }
@@ -123,7 +131,7 @@ void BuildGate(GameObject& root) {
     root.set_tag(kTrackObjectTag);
     const float half = kLaneWidth * 0.5f;
     for (float side : {-1.0f, 1.0f}) {
-        AddBlock(root, "GatePost", {0.5f, 3.2f, 0.5f}, {side * (half + 0.05f), 1.6f, 0}, Paint(kPost));
+        Still(AddBlock(root, "GatePost", {0.5f, 3.2f, 0.5f}, {side * (half + 0.05f), 1.6f, 0}, Paint(kPost)));
         GameObject& hinge = AddGroup(root, side < 0 ? "HingeLeft" : "HingeRight", {side * half, 0, 0});
         AddBlock(hinge, "Leaf", {half - 0.1f, 1.6f, 0.25f}, {-side * half * 0.5f, 1.0f, 0}, Paint(kGateLeaf), true);
         for (int i = 0; i < 2; ++i)
@@ -146,7 +154,7 @@ void BuildGate(GameObject& root) {
 void BuildRockFall(GameObject& root) {
     root.set_tag(kTrackObjectTag);
     const float x = kRoadWidth * 0.5f + 1.5f;
-    AddBlock(root, "Cliff", {3.0f, 9.0f, 14.0f}, {x + 1.0f, 3.5f, 0}, Paint(kCliff));
+    Still(AddBlock(root, "Cliff", {3.0f, 9.0f, 14.0f}, {x + 1.0f, 3.5f, 0}, Paint(kCliff)));
     auto* fall = root.AddComponent<RockFall>();
     AddTrigger(root, {kLaneWidth, 4.0f, 2.0f}, {0, 2.0f, 2.0f});
     for (int i = 0; i < 3; ++i) {
@@ -161,7 +169,7 @@ void BuildRockFall(GameObject& root) {
         fall->rocks.push_back(&rock);
     }
     // Leaning over the road, so the rocks roll off onto it.
-    AddBlock(root, "Ledge", {2.6f, 0.4f, 12.0f}, {x - 1.0f, 7.8f, 0}, Paint(kCliff), true)
+    Still(AddBlock(root, "Ledge", {2.6f, 0.4f, 12.0f}, {x - 1.0f, 7.8f, 0}, Paint(kCliff), true))
         .transform()
         .set_localRotation(Quaternion::Euler(0, 0, 25));
 }
@@ -248,9 +256,10 @@ void BuildNosTub(GameObject& root) {
 // A glowing blue strip across the road with two beacons: "use your nitro here".
 void BuildNosBar(GameObject& root) {
     root.set_tag(kTrackObjectTag);
-    AddBlock(root, "Strip", {kLaneWidth, 0.03f, 1.2f}, {0, 0.02f, 0}, Glow(kNitro, 1.0f));
+    Still(AddBlock(root, "Strip", {kLaneWidth, 0.03f, 1.2f}, {0, 0.02f, 0}, Glow(kNitro, 1.0f)));
     for (float side : {-1.0f, 1.0f})
-        AddMesh(root, "Beacon", Mesh::Cylinder(0.25f, 2.0f, 12), Glow(kNitro, 0.8f), {side * (kRoadWidth * 0.5f + 0.4f), 1.0f, 0});
+        Still(AddMesh(root, "Beacon", Mesh::Cylinder(0.25f, 2.0f, 12), Glow(kNitro, 0.8f),
+                      {side * (kRoadWidth * 0.5f + 0.4f), 1.0f, 0}));
     AddTrigger(root, {kLaneWidth, 3.0f, 1.2f}, {0, 1.5f, 0});
     root.AddComponent<NosBar>();
 }
@@ -331,10 +340,11 @@ void BuildElevator(GameObject& root) {
     const float centre = shaftStart + kElevatorLength * 0.5f - kElevatorApproach * 0.5f;
     // Shaft walls up to the top deck on both sides, and the top's face ahead.
     for (float side : {-1.0f, 1.0f})
-        AddBlock(root, "ShaftWall", {kRailWidth, kElevatorRise + kRailHeight, kElevatorPlatformLength + 0.2f},
-                 {side * kRailOffset, (kElevatorRise + kRailHeight) * 0.5f - kDeckThickness, centre}, Paint(kShaft), true);
-    AddBlock(root, "ShaftFloor", {kRoadWidth, kDeckThickness, kElevatorPlatformLength + 0.2f},
-             {0, -kDeckThickness * 1.5f - 0.05f, centre}, Paint(kShaft), true);
+        Still(AddBlock(root, "ShaftWall", {kRailWidth, kElevatorRise + kRailHeight, kElevatorPlatformLength + 0.2f},
+                       {side * kRailOffset, (kElevatorRise + kRailHeight) * 0.5f - kDeckThickness, centre},
+                       Paint(kShaft), true));
+    Still(AddBlock(root, "ShaftFloor", {kRoadWidth, kDeckThickness, kElevatorPlatformLength + 0.2f},
+                   {0, -kDeckThickness * 1.5f - 0.05f, centre}, Paint(kShaft), true));
     GameObject& platform = AddPlatform(root, "Platform", kElevatorPlatformLength, {0, 0, centre});
     auto* anim = root.AddComponent<Animation>();
     anim->playAutomatically = false;
@@ -348,7 +358,8 @@ void BuildElevator(GameObject& root) {
                      Ease::InOutSine);
     anim->AddClip(std::move(ride));
     AddMover(platform, *anim, "ElevatorRide", kElevatorPlatformLength);
-    AddBlock(root, "Pillar", {2.0f, 30.0f, 2.0f}, {0, -kDeckThickness - 15.0f - 1.2f, centre}, Paint(palette::kPillar));
+    Still(AddBlock(root, "Pillar", {2.0f, 30.0f, 2.0f}, {0, -kDeckThickness - 15.0f - 1.2f, centre},
+                   Paint(palette::kPillar)));
 }
 
 // A platform that ferries the car across an 18 m gap and comes back for the next one.
@@ -373,8 +384,8 @@ void BuildFerry(GameObject& root) {
                  Paint(palette::kRail), true);
     for (float z : {0.0f, kFerryLength})
         for (float side : {-1.0f, 1.0f})
-            AddMesh(root, "Beacon", Mesh::Cylinder(0.25f, 3.0f, 10), Glow(kPlatformEdge, 0.9f),
-                    {side * (kRoadWidth * 0.5f + 0.5f), 0.5f, z});
+            Still(AddMesh(root, "Beacon", Mesh::Cylinder(0.25f, 3.0f, 10), Glow(kPlatformEdge, 0.9f),
+                          {side * (kRoadWidth * 0.5f + 0.5f), 0.5f, z}));
 }
 
 // --- Scene triggers ------------------------------------------------------------------------------
@@ -539,8 +550,9 @@ void BuildSpinner(GameObject& root) {
 void BuildHitSparks(GameObject& root) {
     root.set_tag(kTrackObjectTag);
     const float postX = kRoadWidth * 0.5f + 0.3f;
-    for (float side : {-1.0f, 1.0f}) AddBlock(root, "Post", {0.3f, 5.0f, 0.3f}, {side * postX, 2.5f, 0}, Paint(kPost));
-    AddBlock(root, "Beam", {kRoadWidth + 0.8f, 0.3f, 0.3f}, {0, 5.0f, 0}, Paint(kPost));
+    for (float side : {-1.0f, 1.0f})
+        Still(AddBlock(root, "Post", {0.3f, 5.0f, 0.3f}, {side * postX, 2.5f, 0}, Paint(kPost)));
+    Still(AddBlock(root, "Beam", {kRoadWidth + 0.8f, 0.3f, 0.3f}, {0, 5.0f, 0}, Paint(kPost)));
     GameObject& vfx = AddGroup(root, "Sparks", {0, 4.8f, 0});
     auto& sparks = AddOneShot(vfx, palette::kSpark, Color{1, 1, 0.6f}, 70, 6.0f, 0.2f, 1.0f);
     sparks.renderer.blend = ParticleBlend::Additive;
@@ -551,7 +563,7 @@ void BuildHitSparks(GameObject& root) {
 // Soft clouds round a far mountain top; the level scene keeps them, other scenes drop them.
 void BuildMountainClouds(GameObject& root) {
     root.set_tag(kTrackObjectTag);
-    GameObject& peak = AddGroup(root, "Peak", {40, -40, 60});
+    GameObject& peak = Still(AddGroup(root, "Peak", {40, -40, 60}));
     AddMesh(peak, "Mountain", Mesh::Cylinder(25.0f, 50.0f, 8), Paint(Color{0.45f, 0.5f, 0.42f}));
     auto* toggler = root.AddComponent<DagBulutuToggler>();
     for (int i = 0; i < 3; ++i) {
@@ -583,7 +595,7 @@ void BuildFogBank(GameObject& root) {
 // A stone plinth for roadside decorations.
 void BuildDecorationBase(GameObject& root) {
     root.set_tag(kTrackObjectTag);
-    GameObject& base = AddGroup(root, "Plinth", {-(kRoadWidth * 0.5f + 2.5f), 0, 0});
+    GameObject& base = Still(AddGroup(root, "Plinth", {-(kRoadWidth * 0.5f + 2.5f), 0, 0}));
     AddBlock(base, "Stone", {2.5f, 1.0f, 2.5f}, {0, 0.5f, 0}, Paint(kCliff));
     AddMesh(base, "Orb", Mesh::Sphere(0.7f, 12), Glow(kBoost, 0.6f), {0, 1.7f, 0});
     root.AddComponent<DecorationBaseSelector>()->DecorationPicker = &base;

@@ -115,6 +115,30 @@ void DrawList::Build(const engine::Camera& camera, const std::vector<engine::Mes
     }
     for (engine::ParticleSystem* ps : particleSystems) {
         if (!ps || !ps->isActiveAndEnabled() || !ps->renderer.enabled || ps->particleCount() == 0) continue;
+        // The box round its particles: a system behind the camera or down the road as a speck
+        // costs a draw and its upload for nothing.
+        Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+        float largest = 0.0f;
+        for (const engine::Particle& p : ps->particles()) {
+            Vector3 w = ps->WorldPosition(p);
+            lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+            hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+            largest = std::max(largest, p.size);
+        }
+        // Sizes are in the system's own scale when it simulates locally.
+        Vector3 s = ps->transform().lossyScale();
+        largest *= std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z), 1.0f});
+        engine::Bounds cloud;
+        cloud.center = (lo + hi) * 0.5f;
+        cloud.extents = (hi - lo) * 0.5f + Vector3{largest, largest, largest} * 0.5f;
+        if (!camera.SeesBounds(cloud)) {
+            ++culled;
+            continue;
+        }
+        if (cloud.extents.sqrMagnitude() < minRatio2 * (cloud.center - eye).sqrMagnitude()) {
+            ++tooSmall;
+            continue;
+        }
         // The system's own position stands for its particles when sorting.
         far.push_back({(ps->transform().position() - eye).sqrMagnitude(), nullptr, false, ps, {}});
     }

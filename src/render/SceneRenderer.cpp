@@ -1629,6 +1629,7 @@ void SceneRenderer::DrawMesh(const std::shared_ptr<const engine::Mesh>& mesh, si
     DrawInstances(g, first, count);
     ++stats.drawCalls;
     stats.meshInstances += static_cast<int>(count);
+    stats.triangles += static_cast<int>(g.indexCount / 3) * static_cast<int>(count);
 
 }
 

@@ -27,6 +27,7 @@ struct FrameStats {
     int cameras = 0;
     int drawCalls = 0;      // every glDraw* of the frame, UI included
     int meshInstances = 0;  // mesh instances drawn in the camera passes
+    int triangles = 0;      // triangles sent in the camera passes (before facing away is culled)
     int culled = 0;         // moving mesh renderers outside every camera, or too small in it to draw
     int particles = 0;
     int uiElements = 0;

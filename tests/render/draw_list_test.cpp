@@ -205,6 +205,42 @@ TEST_F(DrawListTest, WhatIsUnderAPixelAcrossIsLeftOutAndCounted) {
     EXPECT_EQ(all.instances.size(), 4u);
 }
 
+TEST_F(DrawListTest, ParticleSystemsOutOfViewOrTooSmallAreLeftOut) {
+    auto sparks = [&](Vector3 at, float size) {
+        GameObject* fx = GameObject::Create("Sparks");
+        fx->transform().set_position(at);
+        auto* ps = fx->AddComponent<ParticleSystem>();
+        ps->main.startSize = {size, size};
+        ps->main.startSpeed = {0.0f, 0.0f};
+        ps->shape.radius = 0.0f;
+        ps->Emit(3);
+        particles.push_back(ps);
+        return ps;
+    };
+    ParticleSystem* near = sparks({0, 2, 10}, 0.3f);
+    sparks({0, 2, -40}, 0.3f);               // behind the camera
+    sparks({0, 2, 900}, 0.3f);               // a speck far down the road
+    ParticleSystem* cloud = sparks({0, 2, 900}, 40.0f);  // far but big
+    // A system whose emitter has gone behind the camera, its particles left in view, is drawn.
+    GameObject* trail = GameObject::Create("Trail");
+    trail->transform().set_position({0, 2, 15});
+    auto* drifted = trail->AddComponent<ParticleSystem>();
+    drifted->main.simulationSpace = ParticleSimulationSpace::World;
+    drifted->main.startSpeed = {0.0f, 0.0f};
+    drifted->shape.radius = 0.0f;
+    drifted->Emit(3);
+    trail->transform().set_position({0, 2, -40});
+    particles.push_back(drifted);
+    const float ratio = render::MinRadiusPerDistance(1.0f, 720, std::tan(30.0f * Mathf::Deg2Rad));
+    render::DrawList list;
+    list.Build(*camera, renderers, particles, nullptr, ratio);
+    std::vector<const ParticleSystem*> drawn;
+    for (const auto& t : list.transparent) drawn.push_back(t.particles);
+    EXPECT_EQ(drawn, (std::vector<const ParticleSystem*>{cloud, drifted, near}));
+    EXPECT_EQ(list.culled, 1);
+    EXPECT_EQ(list.tooSmall, 1);
+}
+
 TEST(MirroringTest, DeterminantSign) {
     EXPECT_FALSE(render::IsMirroring(Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(10, 20, 30), {1, 2, 3})));
     EXPECT_TRUE(render::IsMirroring(Matrix4x4::TRS({}, Quaternion::Euler(0, 45, 0), {1, 1, -1})));
