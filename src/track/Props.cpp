@@ -172,6 +172,17 @@ void BlobShadow::Awake() {
         shadow = go;
     }
     decal_ = shadow->GetComponent<MeshRenderer>();
+    // Two smaller copies inside the patch darken it towards the middle: a soft edge in three
+    // steps instead of a dark mat with a hard rim.
+    if (MeshRenderer* outer = decal_.get(); outer && cores_.empty()) {
+        for (float scale : {0.75f, 0.5f}) {
+            GameObject* core = GameObject::Create("ShadowCore", &shadow->transform());
+            core->transform().set_localScale({scale, 1.0f, scale});
+            auto* r = core->AddComponent<MeshRenderer>(outer->mesh, outer->material);
+            r->castShadows = false;
+            cores_.emplace_back(r);
+        }
+    }
 }
 
 void BlobShadow::Start() { body_ = GetComponentInParent<Rigidbody>(); }
@@ -222,6 +233,8 @@ void BlobShadow::LateUpdate() {
     const bool found =
         GroundUnderWheels(from, hit) || Physics::RaycastPast(body_.get(), from, Vector3::down(), hit, maxHeight);
     if (MeshRenderer* r = decal_.get()) r->set_enabled(found);
+    for (const Ref<MeshRenderer>& core : cores_)
+        if (MeshRenderer* r = core.get()) r->set_enabled(found);
     if (!found) return;
     const float height = hit.distance - 0.1f;
     // Fading fast over the first metres of a jump and then slowly, so a high jump still shows
@@ -236,7 +249,11 @@ void BlobShadow::LateUpdate() {
                                             hit.normal));
     const float grow = 1.0f + 0.4f * (1.0f - fade);
     t.set_localScale({size.x * grow, 1.0f, size.y * grow});
-    if (MeshRenderer* r = decal_.get()) r->material.color.a = 0.55f * fade;
+    // Each layer's share: about 0.3 at the rim and 0.66 in the middle on the ground.
+    const float alpha = 0.3f * fade;
+    if (MeshRenderer* r = decal_.get()) r->material.color.a = alpha;
+    for (const Ref<MeshRenderer>& core : cores_)
+        if (MeshRenderer* r = core.get()) r->material.color.a = alpha;
 }
 
 // --- FixMissingTag, TriggerNextAnimation -----------------------------------------------------------

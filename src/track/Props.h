@@ -131,6 +131,7 @@ public:
 private:
     bool GroundUnderWheels(engine::Vector3 from, engine::RaycastHit& hit) const;
     engine::Ref<engine::MeshRenderer> decal_;
+    std::vector<engine::Ref<engine::MeshRenderer>> cores_;  // the darker middle of the patch
     // The car's own body: the ray looks past it for the ground.
     engine::Ref<engine::Rigidbody> body_;
     engine::Ref<engine::VehicleController> car_;
