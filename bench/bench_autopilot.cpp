@@ -5,8 +5,7 @@
 //
 // Wall time follows the machine's load; instruction counts do not. One level 1 from the boot,
 // as counted by callgrind (under valgrind the benchmark runs a single iteration):
-//   taskset -c 3 valgrind --tool=callgrind --toggle-collect='*RunLevels*' \
-//       build/release/bin/bench_autopilot --benchmark_filter=LevelOne
+//   valgrind --tool=callgrind --toggle-collect='*RunLevels*' build/release/bin/bench_autopilot --benchmark_filter=LevelOne
 // and the game's own headless run, start-up included, per game second (divide by the "time"
 // the run prints):
 //   valgrind --tool=callgrind build/release/bin/kestrova --headless --level 3 --autopilot --save-dir $(mktemp -d)
