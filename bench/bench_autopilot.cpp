@@ -3,12 +3,11 @@
 // 200 hazards and props) played as level 1's map.
 // The hazard field in the window: `kestrova --level 1 --map HazardField --autopilot --benchmark`.
 //
-// Wall time follows the machine's load; instruction counts do not. One level 1 from the boot,
-// as counted by callgrind (under valgrind the benchmark runs a single iteration):
-//   taskset -c 3 valgrind --tool=callgrind --toggle-collect='*RunLevels*'
-//       build/release/bin/bench_autopilot --benchmark_filter=LevelOne   (one command line)
-// and the game's own headless run, start-up included, per game second (divide by the "time"
-// the run prints):
+// Wall time follows the machine's load; instruction counts do not. The frame loop of level 1
+// as callgrind counts it (under valgrind this benchmark runs as many iterations as fit its
+// minimum time, so its own count varies):
+//   valgrind --tool=callgrind --toggle-collect='GameSession::Frame*' build/release/bin/kestrova --headless --level 1 --autopilot --save-dir $(mktemp -d)
+// and a whole headless run, start-up included, per game second (divide by the "time" it prints):
 //   valgrind --tool=callgrind build/release/bin/kestrova --headless --level 3 --autopilot --save-dir $(mktemp -d)
 
 #include <benchmark/benchmark.h>

@@ -274,12 +274,21 @@ bool MeshRenderer::isVisible() const {
 
 bool MeshRenderer::isVisibleAnyTurn() const {
     if (!isActiveAndEnabled()) return false;
-    const Vector3 pivot = transform().position();
-    const Vector3 scale = transform().lossyScale();
+    // The pivot and the scale follow from the parent's world pose and this transform's own
+    // position and scale, whatever its turn.
+    const Transform& t = transform();
+    const Transform* parent = t.parent();
+    const uint64_t parentStamp = parent ? parent->worldStamp() : 0;
+    const Vector3 localPosition = t.localPosition(), localScale = t.localScale();
     auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; };
-    if (sphereMesh_ != mesh.get() || !mesh || !same(pivot, spherePivot_) || !same(scale, sphereScale_)) {
-        spherePivot_ = pivot;
-        sphereScale_ = scale;
+    if (sphereMesh_ != mesh.get() || !mesh || sphereParent_ != parent || sphereParentStamp_ != parentStamp ||
+        !same(localPosition, sphereLocalPosition_) || !same(localScale, sphereLocalScale_)) {
+        sphereParent_ = parent;
+        sphereParentStamp_ = parentStamp;
+        sphereLocalPosition_ = localPosition;
+        sphereLocalScale_ = localScale;
+        spherePivot_ = t.position();
+        const Vector3 scale = t.lossyScale();
         sphereMesh_ = mesh.get();
         // Every point of the mesh's box lies within |centre| + |half-size| of the pivot, turned
         // any way at all; the largest scale stands for all three under a turned parent.

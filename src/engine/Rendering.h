@@ -102,10 +102,13 @@ private:
     mutable Bounds cachedBounds_;
     mutable const Mesh* cachedMesh_ = nullptr;
     mutable uint64_t cachedStamp_ = ~uint64_t{0};
-    // The pivot, scale and mesh the turning sphere was worked out for.
-    mutable Vector3 spherePivot_, sphereScale_;
+    // The turning sphere's centre and radius, and what they were worked out from.
+    mutable Vector3 spherePivot_;
     mutable float sphereRadius_ = 0.0f;
     mutable const Mesh* sphereMesh_ = nullptr;
+    mutable const Transform* sphereParent_ = nullptr;
+    mutable uint64_t sphereParentStamp_ = 0;
+    mutable Vector3 sphereLocalPosition_, sphereLocalScale_;
 };
 
 class Camera final : public Component {
