@@ -149,7 +149,6 @@ private:
     // The live scene as last classified.
     uint64_t seenVersion_ = UINT64_MAX;
     std::vector<engine::MeshRenderer*> dynamic_;
-    std::vector<engine::Ref<engine::ParticleSystem>> particleRefs_;
     std::vector<engine::ParticleSystem*> particleSystems_;
     engine::Ref<engine::Light> light_;
     size_t staticSignature_ = 0;
