@@ -1403,7 +1403,8 @@ bool SceneRenderer::KeepStill(GLint target, int x0, int y0, int x1, int y1, int 
             return false;
         }
     }
-    while (glGetError() != GL_NO_ERROR) {
+    // Errors left from earlier drawing are not the copy's (a lost context keeps reporting one).
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
     }
     CopyStill(static_cast<GLuint>(target), stillFramebuffer_.get(), x0, y0, x1, y1, target);
     if (glGetError() != GL_NO_ERROR) {
