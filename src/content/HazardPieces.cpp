@@ -232,7 +232,8 @@ void BuildClock(GameObject& root) {
     GameObject& face = AddGroup(clock, "Spin");
     const Quaternion upright = Quaternion::Euler(90, 0, 0);
     AddMesh(face, "Face", Mesh::Cylinder(0.8f, 0.16f, 24), Glow(kClockFace, 0.5f), {}, upright);
-    AddMesh(face, "Rim", Mesh::Torus(0.8f, 0.1f, 24, 8), Glow(kClockRim, 0.7f), {}, upright);
+    // Glowing, the thin rim shows only its outline: six sides round the tube are as round as eight.
+    AddMesh(face, "Rim", Mesh::Torus(0.8f, 0.1f, 24, 6), Glow(kClockRim, 0.7f), {}, upright);
     AddBlock(face, "HourHand", {0.08f, 0.4f, 0.2f}, {0, 0.18f, 0}, Paint(palette::kCheckerDark));
     AddBlock(face, "MinuteHand", {0.5f, 0.07f, 0.2f}, {0.22f, 0, 0}, Paint(palette::kCheckerDark));
     AddTrigger(clock, {2.0f, 2.0f, 2.0f});
@@ -498,7 +499,8 @@ void BuildCorridor(GameObject& root) {
 // A lamp's glass: lit by the sun like anything else, glowing by its own emission when on.
 GameObject& AddLampHead(GameObject& parent, const char* name, Vector3 at, Color color, float size = 0.35f) {
     GameObject& lamp = AddGroup(parent, name, at);
-    lamp.AddComponent<MeshRenderer>(Mesh::Sphere(size, 10), Paint(color))->castShadows = false;
+    // The small lamps of a chain are many and a hand's width across: eight sides are round enough.
+    lamp.AddComponent<MeshRenderer>(Mesh::Sphere(size, size < 0.4f ? 8 : 10), Paint(color))->castShadows = false;
     return lamp;
 }
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -552,6 +555,16 @@ constexpr GLuint kSurfaceUnit = 0, kShadowUnit = 1, kCloudUnit = 2;
 
 Vector3 Square(engine::Color c, float k = 1.0f) { return {c.r * c.r * k, c.g * c.g * k, c.b * c.b * k}; }
 
+// Whether a kind of component is a collider (a shape for the physics, which moves nothing),
+// worked out once per kind: classifying a level's renderers asks it of every component above
+// each of them, again whenever a renderer comes or goes.
+bool IsColliderType(const std::type_info& type) {
+    static std::unordered_map<std::type_index, bool> known;
+    auto [it, fresh] = known.try_emplace(std::type_index(type), false);
+    if (fresh) it->second = std::string_view(type.name()).find("Collider") != std::string_view::npos;
+    return it->second;
+}
+
 // A renderer that never moves: under an object marked static, with nothing on the way up to
 // it but shapes and colliders (a behaviour or a body may move or recolour it).
 bool IsStatic(const engine::MeshRenderer& r) {
@@ -560,9 +573,10 @@ bool IsStatic(const engine::MeshRenderer& r) {
         const engine::GameObject& go = t->gameObject();
         for (const auto& c : go.components()) {
             const engine::Component* p = c.get();
-            if (p == t || dynamic_cast<const engine::MeshRenderer*>(p)) continue;
-            std::string_view type = typeid(*p).name();
-            if (type.find("Collider") == std::string_view::npos) return false;
+            if (p == t || p == &r) continue;
+            const std::type_info& type = typeid(*p);
+            if (type == typeid(engine::MeshRenderer)) continue;
+            if (!IsColliderType(type)) return false;
         }
         if (go.isStatic) return true;
     }
@@ -939,9 +953,17 @@ uint64_t SceneRenderer::ViewKey(int width, int height) const {
     // Only what is live is read: the handful of moving renderers, the cameras and particles.
     // The static world is covered by its signature, the landscape by its key.
     uint64_t key = 1469598103934665603ull;
+    // Eight bytes a step: the moving renderers' matrices and the particles are read every frame.
     auto bytes = [&key](const void* data, size_t n) {
         const auto* b = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) key = (key ^ b[i]) * 1099511628211ull;
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            key = (key ^ w) * 0x9e3779b97f4a7c15ull;
+            key ^= key >> 29;
+        }
+        for (; i < n; ++i) key = (key ^ b[i]) * 1099511628211ull;
     };
     auto word = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull ^ (v >> 29); };
     auto real = [&bytes](float f) { bytes(&f, sizeof f); };
@@ -1532,7 +1554,8 @@ bool SceneRenderer::KeepStill(GLint target, int x0, int y0, int x1, int y1, int 
             return false;
         }
     }
-    while (glGetError() != GL_NO_ERROR) {
+    // Errors left from earlier drawing are not the copy's (a lost context keeps reporting one).
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
     }
     CopyStill(static_cast<GLuint>(target), stillFramebuffer_.get(), x0, y0, x1, y1, target);
     if (glGetError() != GL_NO_ERROR) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Object.h"
+#include "engine/Particles.h"
 #include "engine/Rendering.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -68,6 +69,19 @@ TEST_F(KeptFrameTest, AnUnchangedViewIsShownFromTheKeptPictureAndLooksTheSame) {
     render::Pixels fresh = Draw();
     EXPECT_EQ(renderer().stats().sceneDraws, 1);
     EXPECT_EQ(MostDifference(kept, fresh), 0);
+}
+
+// A burst of sparks that comes on alone, with no mesh coming or going, shows from its first frame.
+TEST_F(KeptFrameTest, AParticleSystemThatComesAloneIsDrawnAtOnce) {
+    Draw();
+    GameObject* fx = GameObject::Create("Sparks");
+    fx->transform().set_position({0, 2, 0});
+    auto* sparks = fx->AddComponent<ParticleSystem>();
+    sparks->main.startSize = {0.5f, 0.5f};
+    sparks->Emit(5);
+    Draw();
+    EXPECT_EQ(renderer().stats().sceneDraws, 1);
+    EXPECT_EQ(renderer().stats().particles, 5);
 }
 
 TEST_F(KeptFrameTest, AnyChangeToTheViewDrawsItAnew) {
