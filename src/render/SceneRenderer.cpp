@@ -24,11 +24,9 @@ using engine::Vector3;
 
 namespace {
 
-// Light, texture and shadow are worked out per pixel; what is the same across a triangle (the
-// surface's texture coordinates in metres, the shadow map position, the fog) comes from the
-// vertices. Colours are lit in linear light (squared) and brought back with a soft roll-off of
-// the highlights, so a sunlit white stays white but two lights no longer clip to flat colour.
-const char* kMeshVertex = R"(#version 330 core
+// What every mesh program's corners share: the instance's attributes, and where a corner lies
+// in the world, its normal there and where the texture lies on its face.
+const char* kPlaceCorner = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -38,12 +36,37 @@ layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aEmission;
 layout(location = 8) in vec4 aSurface;
+uniform vec2 uTiles[16];
+void Place(out vec4 world, out vec3 n, out vec2 uv, out int layer) {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    world = model * vec4(aPosition, 1.0);
+    // Rotation times scale: dividing by the squared column lengths gives the inverse
+    // transpose without inverting a matrix per vertex.
+    vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
+    n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-12))));
+    // The texture lies on the face's own plane, in metres of the object.
+    vec3 p = aPosition * sqrt(s2);
+    vec3 an = abs(aNormal);
+    vec2 face = (an.y >= an.x && an.y >= an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
+    layer = int(aSurface.x + 0.5);
+    vec2 tile = uTiles[layer];
+    uv = face / tile.x + tile.y;
+}
+)";
+
+// A mesh program's vertex shader: the shared placement, then its own part.
+std::string MeshVertex(const char* own) { return std::string(kPlaceCorner) + own; }
+
+// Light, texture and shadow are worked out per pixel; what is the same across a triangle (the
+// surface's texture coordinates in metres, the shadow map position, the fog) comes from the
+// vertices. Colours are lit in linear light (squared) and brought back with a soft roll-off of
+// the highlights, so a sunlit white stays white but two lights no longer clip to flat colour.
+const char* kMeshVertex = R"(
 uniform mat4 uViewProjection;
 uniform mat4 uShadowViewProjection;
 uniform vec3 uEyeForward;
 uniform vec3 uEye;
 uniform vec2 uFogRange;
-uniform vec2 uTiles[16];
 uniform float uShadowOffset;
 uniform vec3 uLightDirection;
 uniform vec3 uAmbientSky;    // linear
@@ -61,19 +84,10 @@ out vec2 vUv;
 out vec3 vShadow;
 out float vFog;
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    // Rotation times scale: dividing by the squared column lengths gives the inverse
-    // transpose without inverting a matrix per vertex.
-    vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
-    vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-12))));
-    // The texture lies on the face's own plane, in metres of the object.
-    vec3 p = aPosition * sqrt(s2);
-    vec3 an = abs(aNormal);
-    vec2 uv = (an.y >= an.x && an.y >= an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
-    int layer = int(aSurface.x + 0.5);
-    vec2 tile = uTiles[layer];
-    vUv = uv / tile.x + tile.y;
+    vec4 world;
+    vec3 n;
+    int layer;
+    Place(world, n, vUv, layer);
     vLayer = float(layer);
     vColor = aColor;
     vEmission = aEmission;
@@ -163,21 +177,11 @@ void main() {
 // Paint and metal at LOW and MEDIUM: the same look for less per pixel. The highlight is worked
 // out per vertex (the car's rounded panels have enough of them), and each pixel is left with
 // its texture, the roll-off and the fog.
-const char* kSimpleVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec4 aEmission;
-layout(location = 8) in vec4 aSurface;
+const char* kSimpleVertex = R"(
 uniform mat4 uViewProjection;
 uniform vec3 uEyeForward;
 uniform vec3 uEye;
 uniform vec2 uFogRange;
-uniform vec2 uTiles[16];
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
@@ -196,16 +200,10 @@ out vec3 vGloss;
 out vec2 vUv;
 out float vFog;
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
-    vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-12))));
-    vec3 p = aPosition * sqrt(s2);
-    vec3 an = abs(aNormal);
-    vec2 uv = (an.y >= an.x && an.y >= an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
-    int layer = int(aSurface.x + 0.5);
-    vec2 tile = uTiles[layer];
-    vUv = uv / tile.x + tile.y;
+    vec4 world;
+    vec3 n;
+    int layer;
+    Place(world, n, vUv, layer);
     vLayer = float(layer);
     vColor = aColor;
     vEmission = aEmission;
@@ -285,21 +283,11 @@ void main() {
 // brought back from linear light (the texture then only scales it), the glow of unlit parts,
 // the fog. A pixel reads its texture (and the shadow map at HIGH), mixes the two lights by the
 // shadow, rolls off the highlights and adds the fog.
-const char* kMattVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec4 aEmission;
-layout(location = 8) in vec4 aSurface;
+const char* kMattVertex = R"(
 uniform mat4 uViewProjection;
 uniform vec3 uEyeForward;
 uniform vec3 uEye;
 uniform vec2 uFogRange;
-uniform vec2 uTiles[16];
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
@@ -319,16 +307,10 @@ out vec3 vLit;
 out vec2 vUv;
 out float vFog;
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
-    vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-12))));
-    vec3 p = aPosition * sqrt(s2);
-    vec3 an = abs(aNormal);
-    vec2 uv = (an.y >= an.x && an.y >= an.z) ? p.xz : (an.x >= an.z ? p.zy : p.xy);
-    int layer = int(aSurface.x + 0.5);
-    vec2 tile = uTiles[layer];
-    vUv = uv / tile.x + tile.y;
+    vec4 world;
+    vec3 n;
+    int layer;
+    Place(world, n, vUv, layer);
     vLayer = float(layer);
     // The textures are centred on mid grey: twice their value times the colour is the surface.
     vTint = vec4(aColor.rgb * (255.0 / 128.0), aColor.a);
@@ -662,11 +644,11 @@ SceneRenderer::SceneRenderer()
         const int taps = kind == 2 ? 4 : 1;
         const std::string name = std::to_string(mode) + " " + std::to_string(taps);
         std::string fragment = Specialised(kMeshFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
-        fullPrograms_[kind] = GlProgram("mesh " + name, kMeshVertex, fragment.c_str());
-        std::string vertex = Specialised(kSimpleVertex, {{"uShadowMode", mode}});
+        fullPrograms_[kind] = GlProgram("mesh " + name, MeshVertex(kMeshVertex).c_str(), fragment.c_str());
+        std::string vertex = Specialised(MeshVertex(kSimpleVertex).c_str(), {{"uShadowMode", mode}});
         fragment = Specialised(kSimpleFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
         simplePrograms_[kind] = GlProgram("simple mesh " + name, vertex.c_str(), fragment.c_str());
-        vertex = Specialised(kMattVertex, {{"uShadowMode", mode}});
+        vertex = Specialised(MeshVertex(kMattVertex).c_str(), {{"uShadowMode", mode}});
         fragment = Specialised(kMattFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
         mattPrograms_[kind] = GlProgram("matt mesh " + name, vertex.c_str(), fragment.c_str());
     }
