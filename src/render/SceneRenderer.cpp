@@ -106,7 +106,7 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
+const char* kMeshFragment = R"(
 flat in vec4 vColor;
 flat in vec4 vEmission;
 flat in float vSpecular;
@@ -115,13 +115,8 @@ in vec4 vLight;
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
-in vec3 vShadow;
 in float vFog;
 uniform sampler2DArray uSurfaces;
-uniform sampler2DShadow uShadowMap;
-uniform int uShadowMode;     // 0 none, 2 map
-uniform int uShadowTaps;
-uniform float uShadowTexel;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;    // linear
 uniform vec3 uAmbientSky;    // linear
@@ -131,14 +126,11 @@ uniform vec3 uFogColor;
 out vec4 oColor;
 
 float Shadow() {
-    if (uShadowMode == 2) {
-        if (vShadow.x <= 0.0 || vShadow.x >= 1.0 || vShadow.y <= 0.0 || vShadow.y >= 1.0 || vShadow.z >= 1.0) return 1.0;
-        if (uShadowTaps <= 1) return texture(uShadowMap, vShadow);
-        float o = uShadowTexel * 0.75;
-        return 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
-                       texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
-    }
+#if uShadowMode == 2
+    return SunThrough(vShadow);
+#else
     return 1.0;
+#endif
 }
 
 void main() {
@@ -228,7 +220,7 @@ void main() {
 }
 )";
 
-const char* kSimpleFragment = R"(#version 330 core
+const char* kSimpleFragment = R"(
 flat in vec4 vColor;
 flat in vec4 vEmission;
 flat in float vLayer;
@@ -237,13 +229,6 @@ in vec3 vGloss;
 in vec2 vUv;
 in float vFog;
 uniform sampler2DArray uSurfaces;
-uniform int uShadowMode;
-#if uShadowMode == 2
-uniform int uShadowTaps;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-in vec3 vShadow;
-#endif
 uniform vec3 uLightColor;
 uniform int uFog;
 uniform vec3 uFogColor;
@@ -257,15 +242,7 @@ void main() {
     } else {
         float lit = 1.0;
 #if uShadowMode == 2
-        if (vLight.w > 0.0 && vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 && vShadow.y < 1.0 && vShadow.z < 1.0) {
-            if (uShadowTaps <= 1) {
-                lit = texture(uShadowMap, vShadow);
-            } else {
-                float o = uShadowTexel * 0.75;
-                lit = 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
-                              texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
-            }
-        }
+        if (vLight.w > 0.0) lit = SunThrough(vShadow);
 #endif
         vec3 light = albedo * albedo * (vLight.rgb + uLightColor * (vLight.w * lit)) + vGloss * lit;
         vec3 over = max(light - 0.8, 0.0);
@@ -332,7 +309,7 @@ void main() {
 }
 )";
 
-const char* kMattFragment = R"(#version 330 core
+const char* kMattFragment = R"(
 flat in vec4 vTint;
 flat in vec3 vGlow;
 flat in float vLayer;
@@ -341,12 +318,7 @@ in vec3 vLit;
 in vec2 vUv;
 in float vFog;
 uniform sampler2DArray uSurfaces;
-uniform int uShadowMode;
 #if uShadowMode == 2
-uniform int uShadowTaps;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-in vec3 vShadow;
 in vec3 vShade;
 #endif
 uniform int uFog;
@@ -357,17 +329,7 @@ void main() {
     vec3 albedo = mix(vec3(0.92), vTint.rgb * tex.rgb, tex.a);
     vec3 light = vLit;
 #if uShadowMode == 2
-    if (vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 && vShadow.y < 1.0 && vShadow.z < 1.0) {
-        float lit;
-        if (uShadowTaps <= 1) {
-            lit = texture(uShadowMap, vShadow);
-        } else {
-            float o = uShadowTexel * 0.75;
-            lit = 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
-                          texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
-        }
-        light = mix(vShade, vLit, lit);
-    }
+    light = mix(vShade, vLit, SunThrough(vShadow));
 #endif
     vec3 c = albedo * light;
     // Above 0.894 (0.8 in linear light) the highlights roll off towards 1 instead of clipping,
@@ -590,6 +552,29 @@ std::string Specialised(const char* source, std::initializer_list<std::pair<cons
     return s;
 }
 
+// What every mesh program's pixels share: with the shadow map, how much of the sun reaches
+// where the pixel lies in it (all of it outside the map), read with one tap or four.
+const char* kSunThrough = R"(#version 330 core
+#if uShadowMode == 2
+uniform sampler2DShadow uShadowMap;
+uniform int uShadowTaps;
+uniform float uShadowTexel;
+in vec3 vShadow;
+float SunThrough(vec3 at) {
+    if (at.x <= 0.0 || at.x >= 1.0 || at.y <= 0.0 || at.y >= 1.0 || at.z >= 1.0) return 1.0;
+    if (uShadowTaps <= 1) return texture(uShadowMap, at);
+    float o = uShadowTexel * 0.75;
+    return 0.25 * (texture(uShadowMap, at + vec3(-o, -o, 0.0)) + texture(uShadowMap, at + vec3(o, -o, 0.0)) +
+                   texture(uShadowMap, at + vec3(-o, o, 0.0)) + texture(uShadowMap, at + vec3(o, o, 0.0)));
+}
+#endif
+)";
+
+// A mesh program's pixel shader, its shadow kind made constant: the shared lookup, then its own part.
+std::string MeshFragment(const char* own, int mode, int taps) {
+    return Specialised((std::string(kSunThrough) + own).c_str(), {{"uShadowMode", mode}, {"uShadowTaps", taps}});
+}
+
 // The programs of each kind: without a shadow, then with the shadow map read with one tap and
 // with four.
 size_t ShadowIndex(bool map, int taps) { return map ? (taps > 1 ? 2 : 1) : 0; }
@@ -643,13 +628,13 @@ SceneRenderer::SceneRenderer()
         const int mode = kind == 0 ? 0 : 2;
         const int taps = kind == 2 ? 4 : 1;
         const std::string name = std::to_string(mode) + " " + std::to_string(taps);
-        std::string fragment = Specialised(kMeshFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
+        std::string fragment = MeshFragment(kMeshFragment, mode, taps);
         fullPrograms_[kind] = GlProgram("mesh " + name, MeshVertex(kMeshVertex).c_str(), fragment.c_str());
         std::string vertex = Specialised(MeshVertex(kSimpleVertex).c_str(), {{"uShadowMode", mode}});
-        fragment = Specialised(kSimpleFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
+        fragment = MeshFragment(kSimpleFragment, mode, taps);
         simplePrograms_[kind] = GlProgram("simple mesh " + name, vertex.c_str(), fragment.c_str());
         vertex = Specialised(MeshVertex(kMattVertex).c_str(), {{"uShadowMode", mode}});
-        fragment = Specialised(kMattFragment, {{"uShadowMode", mode}, {"uShadowTaps", taps}});
+        fragment = MeshFragment(kMattFragment, mode, taps);
         mattPrograms_[kind] = GlProgram("matt mesh " + name, vertex.c_str(), fragment.c_str());
     }
     for (int detail = 0; detail < 2; ++detail) {
