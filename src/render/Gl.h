@@ -60,6 +60,17 @@ GlBuffer MakeBuffer();
 GlVertexArray MakeVertexArray();
 GlTexture MakeTexture();
 
+// A picture to draw into off screen: an RGBA colour texture, filtered linearly when read, with
+// a 24-bit depth buffer.
+struct GlTarget {
+    GlFramebuffer framebuffer;
+    GlTexture colour;
+    GlRenderbuffer depth;
+};
+// Makes one of width x height, leaving the bindings as they were; its framebuffer is empty when
+// the driver cannot draw into it.
+GlTarget MakeTarget(int width, int height);
+
 // A linked program. Construction throws std::runtime_error with the driver's log when a stage
 // does not compile or the program does not link: a broken shader is a programming error.
 class GlProgram {

@@ -171,28 +171,9 @@ void Renderer::DrawFade(int width, int height) {
 }
 
 void Renderer::EnsureTarget(int width, int height) {
-    if (framebuffer_ && width == targetWidth_ && height == targetHeight_) return;
-    GLuint fb = 0, rb = 0;
-    glGenFramebuffers(1, &fb);
-    glGenRenderbuffers(1, &rb);
-    framebuffer_ = GlFramebuffer(fb);
-    depth_ = GlRenderbuffer(rb);
-    colour_ = MakeTexture();
-    glBindTexture(GL_TEXTURE_2D, colour_.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_.get());
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_.get(), 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_.get());
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        framebuffer_.reset();
-        throw std::runtime_error("the offscreen render target cannot be created");
-    }
+    if (target_.framebuffer && width == targetWidth_ && height == targetHeight_) return;
+    target_ = MakeTarget(width, height);
+    if (!target_.framebuffer) throw std::runtime_error("the offscreen render target cannot be created");
     targetWidth_ = width;
     targetHeight_ = height;
 }
@@ -224,7 +205,7 @@ void Renderer::Render(int width, int height) {
     if (!reuse) {
         if (offscreen) {
             EnsureTarget(sceneWidth_, sceneHeight_);
-            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+            glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer.get());
         } else {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
@@ -247,7 +228,7 @@ void Renderer::Render(int width, int height) {
         glDisable(GL_CULL_FACE);
         glDisable(GL_SCISSOR_TEST);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, colour_.get());
+        glBindTexture(GL_TEXTURE_2D, target_.colour.get());
         glBindVertexArray(upscaleVertexArray_.get());
         upscale_.Use();
         upscale_.Set("uScene", 0);

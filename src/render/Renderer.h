@@ -71,9 +71,7 @@ private:
     GlProgram upscale_;
     GlProgram fadeProgram_;
     GlVertexArray upscaleVertexArray_;
-    GlFramebuffer framebuffer_;
-    GlTexture colour_;
-    GlRenderbuffer depth_;
+    GlTarget target_;  // the 3-D view drawn smaller
     int targetWidth_ = 0, targetHeight_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0;
     FrameStats stats_;

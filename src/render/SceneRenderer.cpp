@@ -24,8 +24,9 @@ using engine::Vector3;
 
 namespace {
 
-// What every mesh program's corners share: the instance's attributes, and where a corner lies
-// in the world, its normal there and where the texture lies on its face.
+// What every mesh program's corners share: the instance's attributes, the view and the light,
+// where a corner lies in the world, its normal there, where the texture lies on its face, and
+// the fog.
 const char* kPlaceCorner = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -37,6 +38,18 @@ layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aEmission;
 layout(location = 8) in vec4 aSurface;
 uniform vec2 uTiles[16];
+uniform mat4 uViewProjection;
+uniform vec3 uEyeForward;
+uniform vec3 uEye;
+uniform vec2 uFogRange;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;    // linear
+uniform vec3 uAmbientSky;    // linear
+uniform vec3 uAmbientGround; // linear
+// How far into the fog a point of the world lies: 0 where it starts, 1 where it is whole.
+float FogAt(vec3 world) {
+    return (dot(world - uEye, uEyeForward) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
+}
 void Place(out vec4 world, out vec3 n, out vec2 uv, out int layer) {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     world = model * vec4(aPosition, 1.0);
@@ -62,15 +75,8 @@ std::string MeshVertex(const char* own) { return std::string(kPlaceCorner) + own
 // vertices. Colours are lit in linear light (squared) and brought back with a soft roll-off of
 // the highlights, so a sunlit white stays white but two lights no longer clip to flat colour.
 const char* kMeshVertex = R"(
-uniform mat4 uViewProjection;
 uniform mat4 uShadowViewProjection;
-uniform vec3 uEyeForward;
-uniform vec3 uEye;
-uniform vec2 uFogRange;
 uniform float uShadowOffset;
-uniform vec3 uLightDirection;
-uniform vec3 uAmbientSky;    // linear
-uniform vec3 uAmbientGround; // linear
 // What is the same over a whole instance is passed flat: a software renderer then spends
 // nothing per pixel on it.
 flat out vec4 vColor;
@@ -100,8 +106,7 @@ void main() {
     vLight = vec4(mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5), max(dot(n, -uLightDirection), 0.0));
     vec4 shadow = uShadowViewProjection * vec4(world.xyz + n * uShadowOffset, 1.0);
     vShadow = shadow.xyz * 0.5 + 0.5;
-    float depth = dot(world.xyz - uEye, uEyeForward);
-    vFog = (depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
+    vFog = FogAt(world.xyz);
     gl_Position = uViewProjection * world;
 }
 )";
@@ -170,14 +175,6 @@ void main() {
 // out per vertex (the car's rounded panels have enough of them), and each pixel is left with
 // its texture, the roll-off and the fog.
 const char* kSimpleVertex = R"(
-uniform mat4 uViewProjection;
-uniform vec3 uEyeForward;
-uniform vec3 uEye;
-uniform vec2 uFogRange;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform int uShadowMode;
 #if uShadowMode == 2
 uniform mat4 uShadowViewProjection;
@@ -214,8 +211,7 @@ void main() {
 #if uShadowMode == 2
     vShadow = (uShadowViewProjection * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz * 0.5 + 0.5;
 #endif
-    float depth = dot(world.xyz - uEye, uEyeForward);
-    vFog = (depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
+    vFog = FogAt(world.xyz);
     gl_Position = uViewProjection * world;
 }
 )";
@@ -261,14 +257,6 @@ void main() {
 // the fog. A pixel reads its texture (and the shadow map at HIGH), mixes the two lights by the
 // shadow, rolls off the highlights and adds the fog.
 const char* kMattVertex = R"(
-uniform mat4 uViewProjection;
-uniform vec3 uEyeForward;
-uniform vec3 uEye;
-uniform vec2 uFogRange;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform int uShadowMode;
 #if uShadowMode == 2
 uniform mat4 uShadowViewProjection;
@@ -303,8 +291,7 @@ void main() {
     vShade = unlit ? vec3(1.0) : sqrt(ambient);
     vShadow = (uShadowViewProjection * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz * 0.5 + 0.5;
 #endif
-    float depth = dot(world.xyz - uEye, uEyeForward);
-    vFog = (depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3);
+    vFog = FogAt(world.xyz);
     gl_Position = uViewProjection * world;
 }
 )";
@@ -1325,7 +1312,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& camera, int width, int heig
     const bool opaqueSky = sky && engine::RenderSettings::skyTop.a >= 1.0f;
     if (reuseStill) {
         // The kept colour and depth cover the whole view: nothing to clear.
-        CopyStill(stillFramebuffer_.get(), static_cast<GLuint>(drawTarget), x0, y0, x1, y1, drawTarget);
+        CopyStill(still_.framebuffer.get(), static_cast<GLuint>(drawTarget), x0, y0, x1, y1, drawTarget);
         ++stats.stillReused;
     } else if (opaqueSky && landscape_ && view.position.y > scenery_.groundLevel + 2.0f) {
         skyFrom_ = SkyRowsFrom(view);
@@ -1491,45 +1478,26 @@ uint64_t SceneRenderer::StillKey(const engine::Camera& camera, const CameraView&
 }
 
 bool SceneRenderer::KeepStill(GLint target, int x0, int y0, int x1, int y1, int width, int height) {
-    if (!stillFramebuffer_ || stillWidth_ != width || stillHeight_ != height) {
+    if (!still_.framebuffer || stillWidth_ != width || stillHeight_ != height) {
         // The same formats as the view it copies, so the copy is a plain one.
-        GLint previous = 0;
-        glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
-        GLuint fb = 0, rb = 0;
-        glGenFramebuffers(1, &fb);
-        glGenRenderbuffers(1, &rb);
-        stillFramebuffer_ = GlFramebuffer(fb);
-        stillDepth_ = GlRenderbuffer(rb);
-        stillColour_ = MakeTexture();
-        glBindTexture(GL_TEXTURE_2D, stillColour_.get());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
-        glBindFramebuffer(GL_FRAMEBUFFER, fb);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stillColour_.get(), 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        still_ = MakeTarget(width, height);
         stillWidth_ = width;
         stillHeight_ = height;
-        if (!complete) {
+        if (!still_.framebuffer) {
             engine::Debug::LogWarning("The still view cannot be kept: its copy cannot be made; every frame is drawn whole");
             stillBroken_ = true;
-            stillFramebuffer_.reset();
             return false;
         }
     }
     // Errors left from earlier drawing are not the copy's (a lost context keeps reporting one).
     for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
     }
-    CopyStill(static_cast<GLuint>(target), stillFramebuffer_.get(), x0, y0, x1, y1, target);
+    CopyStill(static_cast<GLuint>(target), still_.framebuffer.get(), x0, y0, x1, y1, target);
     if (glGetError() != GL_NO_ERROR) {
         // A view whose depth is kept in another format cannot be copied as it is.
         engine::Debug::LogWarning("The still view cannot be kept: the driver will not copy it; every frame is drawn whole");
         stillBroken_ = true;
-        stillFramebuffer_.reset();
+        still_.framebuffer.reset();
         return false;
     }
     return true;

@@ -191,9 +191,7 @@ private:
     void CopyStill(GLuint from, GLuint to, int x0, int y0, int x1, int y1, GLint target);
     bool stillOn_ = true;
     bool stillBroken_ = false;  // the driver would not copy it: never tried again
-    GlFramebuffer stillFramebuffer_;
-    GlTexture stillColour_;
-    GlRenderbuffer stillDepth_;
+    GlTarget still_;
     int stillWidth_ = 0, stillHeight_ = 0;
     uint64_t stillKey_ = 0;       // what the kept picture shows (0: nothing kept)
     uint64_t lastStillKey_ = 0;   // the view of the frame before
