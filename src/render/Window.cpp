@@ -137,7 +137,7 @@ std::optional<int> Window::GraphicsMemoryMegabytes() const {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string name = renderer ? renderer : "";
     for (const char* software : {"llvmpipe", "softpipe", "swrast", "SWR", "Software Rasterizer"})
-        if (name.find(software) != std::string::npos) return 512;
+        if (name.find(software) != std::string::npos) return 256;
     if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
         GLint kilobytes = 0;
         glGetIntegerv(0x9047 /* GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX */, &kilobytes);

@@ -48,7 +48,9 @@ public:
     std::string glDescription() const;
     // The graphics card's memory in megabytes as far as the driver tells, for choosing the
     // default quality. A software renderer has none of its own; it reports the share of a
-    // modest phone, so that the game starts at a quality the processor can draw.
+    // low-end phone, so that the game starts at the lowest quality: on two shading threads
+    // even the middle one cannot hold 60 frames a second, spent mostly on filtering the
+    // smaller picture up to the window.
     std::optional<int> GraphicsMemoryMegabytes() const;
 
 private:

@@ -233,6 +233,22 @@ TEST_F(SceneRenderTest, ALowQualityLevelDrawsTheViewSmallerButTheUiSharp) {
     EXPECT_EQ(renderer().sceneWidth(), kWidth);
 }
 
+TEST_F(SceneRenderTest, TheStretchedViewsEdgesDoNotBleedIntoEachOther) {
+    // Half the view red, the other half the black background, split across the middle: the
+    // filtered stretch to the window must not wrap the far edge's colour into the near one.
+    RenderSettings::resolutionScale = 0.6f;
+    AddCamera({0, 5, 0}, Quaternion::Euler(90, 0, 0));
+    AddMesh(Mesh::Plane(40, 20), {0, 0, 10}, Color(1, 0, 0), true);
+    render::Pixels frame = Draw();
+    Rgb top = PixelAt(frame, kWidth / 2, 0), bottom = PixelAt(frame, kWidth / 2, kHeight - 1);
+    ASSERT_NE(top.r > 128, bottom.r > 128) << "one edge red, the other black";
+    const Rgb& red = top.r > 128 ? top : bottom;
+    const Rgb& black = top.r > 128 ? bottom : top;
+    EXPECT_EQ(red.r, 255);
+    EXPECT_EQ(black.r, 0);
+    RenderSettings::resolutionScale = 1.0f;
+}
+
 TEST_F(SceneRenderTest, FiveHundredPiecesCostAHandfulOfDraws) {
     // Every frame drawn, so that the last one counts its draws.
     renderer().SetKeepFrames(false);
