@@ -48,7 +48,9 @@ GlTarget MakeTarget(int width, int height) {
     t.depth = GlRenderbuffer(rb);
     t.colour = MakeTexture();
     glBindTexture(GL_TEXTURE_2D, t.colour.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Kept blue first, the order of a window's pixels, so that a software renderer copies and
+    // filters it to the screen on its fast path (a sized format would be stored red first).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Filtered up to the window, the picture's edge pixels are its own: repeating would blend

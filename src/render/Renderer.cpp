@@ -29,7 +29,16 @@ void main() {
 }
 )";
 
+// The picture alone is a plain filtered read, which a software renderer takes for a copy of
+// its own, many times cheaper than running a shader per pixel.
 const char* kUpscaleFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 oColor;
+void main() { oColor = texture(uScene, vUv); }
+)";
+
+const char* kUpscaleDimmedFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform vec4 uKeep;
@@ -71,6 +80,7 @@ bool CheckVersion() {
 Renderer::Renderer()
     : scene_((CheckVersion(), SceneRenderer())),
       upscale_("upscale", kUpscaleVertex, kUpscaleFragment),
+      upscaleDimmed_("upscale dimmed", kUpscaleVertex, kUpscaleDimmedFragment),
       fadeProgram_("fade", kCoverVertex, kFadeFragment) {
     upscaleVertexArray_ = MakeVertexArray();
 }
@@ -174,6 +184,7 @@ void Renderer::EnsureTarget(int width, int height) {
     if (target_.framebuffer && width == targetWidth_ && height == targetHeight_) return;
     target_ = MakeTarget(width, height);
     if (!target_.framebuffer) throw std::runtime_error("the offscreen render target cannot be created");
+    targetFilter_ = GL_LINEAR;
     targetWidth_ = width;
     targetHeight_ = height;
 }
@@ -187,59 +198,66 @@ void Renderer::Render(int width, int height) {
     float scale = std::clamp(engine::RenderSettings::resolutionScale, 0.1f, 1.0f);
     sceneWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     sceneHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-    // At full scale the 3-D view is drawn straight into the window: a software renderer pays
-    // for every full-screen pass as much as for a layer of the scene.
-    bool scaled = sceneWidth_ != width || sceneHeight_ != height;
     UpdateFade();
 
-    // A frame showing what the last one showed (a popup over a frozen game) is not drawn again:
-    // the kept picture is put on screen. At full scale the view goes straight to the window,
-    // which keeps nothing, and is drawn anew.
+    // The 3-D view is always drawn offscreen, with its own depth, and put on screen by one
+    // filtered copy; the window has no depth buffer, which is what lets a software renderer
+    // take that copy (even stretched) on its fast path. A frame showing what the last one
+    // showed (a popup over a frozen game) is not drawn again: the kept picture goes on screen.
     const uint64_t key = scene_.Prepare(sceneWidth_, sceneHeight_);
     const bool same = keepFrames_ && key == lastKey_;
-    const bool reuse = same && scaled && kept_ && keptKey_ == key && targetWidth_ == sceneWidth_ &&
-                       targetHeight_ == sceneHeight_;
-    const bool offscreen = scaled;
+    const bool reuse =
+        same && kept_ && keptKey_ == key && targetWidth_ == sceneWidth_ && targetHeight_ == sceneHeight_;
     lastKey_ = key;
     kept_ = false;
     if (!reuse) {
-        if (offscreen) {
-            EnsureTarget(sceneWidth_, sceneHeight_);
-            glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer.get());
-        } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        }
+        EnsureTarget(sceneWidth_, sceneHeight_);
+        glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer.get());
         scene_.Draw(sceneWidth_, sceneHeight_, stats_);
         ++stats_.sceneDraws;
     }
-    kept_ = offscreen;
+    kept_ = true;
     keptKey_ = key;
     ui_.Collect(width, height, stats_);
-    if (offscreen) {
-        // A backdrop under everything else of the UI dims the picture as it is put on screen,
-        // instead of being blended over every pixel afterwards; the fade goes over the world
-        // before the UI, so not while one is on.
-        engine::Color dim{0, 0, 0, 0};
-        if (fade_ <= 0.0f && foldBackdrop_ && ui_.TakeBackdrop(width, height, dim)) ++stats_.backdropsMixed;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, target_.colour.get());
-        glBindVertexArray(upscaleVertexArray_.get());
+    // A backdrop under everything else of the UI dims the picture as it is put on screen,
+    // instead of being blended over every pixel afterwards; the fade goes over the world
+    // before the UI, so not while one is on.
+    engine::Color dim{0, 0, 0, 0};
+    if (fade_ <= 0.0f && foldBackdrop_ && ui_.TakeBackdrop(width, height, dim)) ++stats_.backdropsMixed;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, target_.colour.get());
+    // Pixel for pixel the picture is read as it stands, which a software renderer turns into a
+    // plain copy of rows; stretched, it is filtered.
+    const GLint filter = sceneWidth_ == width && sceneHeight_ == height ? GL_NEAREST : GL_LINEAR;
+    if (filter != targetFilter_) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        targetFilter_ = filter;
+    }
+    glBindVertexArray(upscaleVertexArray_.get());
+    if (dim.a > 0.0f) {
+        upscaleDimmed_.Use();
+        upscaleDimmed_.Set("uScene", 0);
+        // mix(picture, dim, a) = picture * (1 - a) + dim * a; alpha stays the picture's.
+        upscaleDimmed_.Set("uKeep", engine::Color{1.0f - dim.a, 1.0f - dim.a, 1.0f - dim.a, 1.0f});
+        upscaleDimmed_.Set("uAdd", engine::Color{dim.r * dim.a, dim.g * dim.a, dim.b * dim.a, 0.0f});
+    } else {
         upscale_.Use();
         upscale_.Set("uScene", 0);
-        // mix(picture, dim, a) = picture * (1 - a) + dim * a; alpha stays the picture's.
-        upscale_.Set("uKeep", engine::Color{1.0f - dim.a, 1.0f - dim.a, 1.0f - dim.a, 1.0f});
-        upscale_.Set("uAdd", engine::Color{dim.r * dim.a, dim.g * dim.a, dim.b * dim.a, 0.0f});
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glBindVertexArray(0);
-        ++stats_.drawCalls;
-        times.Mark("upscale");
     }
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    // Handed over alone: a software renderer copies only the parts of the screen that nothing
+    // else is drawn on in the same batch, and the UI goes over most of them.
+    glFlush();
+    ++stats_.drawCalls;
+    times.Mark("upscale");
     // The fade covers the world only: an unfinished scene is never seen, while what stands on the
     // canvases (a loading popup, an ad shown while the level is still being placed) stays readable.
     DrawFade(width, height);

@@ -1,7 +1,7 @@
 #pragma once
 // One frame of the game on screen. The 3-D view is drawn at the quality level's resolution
-// scale (RenderSettings::resolutionScale) into an offscreen target and stretched to the
-// window; the UI is then drawn over it at the window's own resolution.
+// scale (RenderSettings::resolutionScale) into an offscreen target and copied to the window,
+// stretched when it is smaller; the UI is then drawn over it at the window's own resolution.
 
 #include <cstdint>
 #include <memory>
@@ -67,12 +67,15 @@ private:
 
     SceneRenderer scene_;
     UiRenderer ui_;
-    // Stretches the offscreen picture over the window: one textured triangle, filtered.
+    // Put the offscreen picture over the window, filtered; the second also dims it under a
+    // popup's backdrop.
     GlProgram upscale_;
+    GlProgram upscaleDimmed_;
     GlProgram fadeProgram_;
     GlVertexArray upscaleVertexArray_;
-    GlTarget target_;  // the 3-D view drawn smaller
+    GlTarget target_;  // the 3-D view
     int targetWidth_ = 0, targetHeight_ = 0;
+    int targetFilter_ = 0;  // how the target's texture is read now (GL_LINEAR or GL_NEAREST)
     int sceneWidth_ = 0, sceneHeight_ = 0;
     FrameStats stats_;
     bool keepFrames_ = true, foldBackdrop_ = true;

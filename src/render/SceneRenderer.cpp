@@ -592,7 +592,7 @@ QualitySettings QualitySettings::For(int level) {
             q.detail = 1.0f;
             // Anisotropic filtering costs a software renderer more than the shadow map does, and
             // so would smoothing the edges: a pass over the whole screen costs what a layer of
-            // the scene does. HIGH is the full resolution drawn straight to the window instead.
+            // the scene does. HIGH is the full resolution instead.
             // Blending two mipmap levels would read every texture twice per pixel, which costs
             // more than the shadow map's lookup: the nearest level is read, as at MEDIUM.
             q.anisotropy = 1.0f;
@@ -995,6 +995,10 @@ uint64_t SceneRenderer::ViewKey(int width, int height) const {
     for (const engine::ParticleSystem* ps : particleSystems_) {
         pointer(ps);
         word(ps->isActiveAndEnabled() ? 1 : 0);
+        // How the particles are drawn, as well as where they are.
+        word(ps->renderer.enabled ? 1 : 0);
+        word(static_cast<uint64_t>(ps->renderer.blend));
+        real(ps->renderer.softness);
         matrix(ps->transform().localToWorldMatrix());
         const auto& particles = ps->particles();
         word(particles.size());

@@ -133,7 +133,9 @@ TEST_F(KeptFrameTest, ABackdropMixedIntoTheKeptPictureLooksAsBlended) {
     renderer().SetFoldBackdrop(false);
     render::Pixels blended = Draw();
     EXPECT_EQ(renderer().stats().backdropsMixed, 0);
-    EXPECT_LE(MostDifference(folded, blended), 1) << "a rounding step at most";
+    // The plain picture is stretched in whole 8-bit steps by a software renderer, the dimmed one
+    // in floating point: two rounding steps apart at most.
+    EXPECT_LE(MostDifference(folded, blended), 2) << "rounding at most";
     // The backdrop really dims: the centre of the box is darker than without it.
     backdrop->SetActive(false);
     render::Pixels clear = Draw();

@@ -14,6 +14,9 @@ namespace {
 
 using namespace engine;
 
+// The finished view goes on screen by one draw of its own, whatever the scene holds.
+constexpr int kScreenCopy = 1;
+
 MeshRenderer* AddMesh(std::shared_ptr<const Mesh> mesh, Vector3 position, Color color, bool unlit = false) {
     GameObject* go = GameObject::Create("Mesh");
     go->transform().set_position(position);
@@ -265,7 +268,7 @@ TEST_F(SceneRenderTest, FiveHundredPiecesCostAHandfulOfDraws) {
     EXPECT_LE(uploadsFirst - uploadsBefore, 2u);
     for (int frame = 0; frame < 2; ++frame) Draw();
     const render::FrameStats& s = renderer().stats();
-    EXPECT_EQ(s.drawCalls, 2) << "one draw per mesh";
+    EXPECT_EQ(s.drawCalls, 2 + kScreenCopy) << "one draw per mesh";
     EXPECT_EQ(s.meshInstances + s.culled, 500);
     EXPECT_GT(s.meshInstances, 300);
     EXPECT_EQ(renderer().scene().meshes().uploads(), uploadsFirst) << "nothing is uploaded twice";
@@ -281,7 +284,7 @@ TEST_F(SceneRenderTest, BoxesOfManySizesShareOneDraw) {
     }
     render::Pixels frame = Draw();
     Save(frame, "box-sizes");
-    EXPECT_EQ(renderer().stats().drawCalls, 1);
+    EXPECT_EQ(renderer().stats().drawCalls, 1 + kScreenCopy);
     EXPECT_EQ(renderer().stats().meshInstances, 60);
     // And they look as they should: lit red boxes across the view.
     EXPECT_GT(CountPixels(frame, 0, 0, kWidth, kHeight, [](Rgb c) { return c.r > 2 * c.g && c.r > 60; }), 5000);

@@ -123,12 +123,19 @@ TEST_F(StillViewTest, AnythingTheKeptPartWasShadedFromDrawsItAnew) {
     }
 }
 
-TEST_F(StillViewTest, AViewDrawnStraightToTheWindowKeepsNothing) {
+// At full scale the view is drawn offscreen too, so the still part is kept there as well.
+TEST_F(StillViewTest, AViewAtFullScaleKeepsItsStillPartToo) {
     RenderSettings::resolutionScale = 1.0f;
-    for (int i = 0; i < 3; ++i) {
+    Draw();
+    Turn(10);
+    render::Pixels kept = Draw();
+    EXPECT_EQ(stats().stillKept, 1);
+    EXPECT_EQ(MostDifference(kept, Whole()), 0);
+    for (int i = 0; i < 2; ++i) {
         Turn(10);
-        Draw();
-        EXPECT_EQ(stats().stillKept + stats().stillReused, 0) << "frame " << i;
+        render::Pixels copied = Draw();
+        EXPECT_EQ(stats().stillReused, 1) << "frame " << i;
+        EXPECT_EQ(MostDifference(copied, Whole()), 0) << "frame " << i;
     }
 }
 
