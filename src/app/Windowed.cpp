@@ -98,9 +98,22 @@ int RunWindowed(GameSession& session, const AppOptions& options) {
     refreshScreen();
     session.SetBackendInput([&] { input.Write(engine::InputWriter::State(), engine::Time::unscaledDeltaTime); });
     bool drawFailed = false;
+    // A drawn frame goes on screen when the next one has been simulated and taken in, just
+    // before it is drawn: a software renderer shades the last frame on its own threads while
+    // this thread works out the next, instead of both waiting on the other in turn.
+    bool framePending = false;
+    auto present = [&] {
+        if (!framePending) return;
+        framePending = false;
+        window->Swap();
+        // A software renderer draws behind the loop's back; waiting for it makes each frame's
+        // time the time it really took.
+        if (options.benchmark) window->Finish();
+    };
     engine::Engine::drawHook = [&] {
         try {
-            renderer->Render(drawableW, drawableH);
+            renderer->Render(drawableW, drawableH, present);
+            framePending = true;
         } catch (const std::exception& ex) {
             // One broken frame is reported, not repeated sixty times a second.
             if (!drawFailed) engine::Debug::LogError(fmt::format("A frame could not be drawn: {}", ex.what()));
@@ -145,10 +158,6 @@ int RunWindowed(GameSession& session, const AppOptions& options) {
             SaveScreenshot(render::Renderer::ReadScreen(drawableW, drawableH),
                            render::NextScreenshotPath(engine::Paths::SaveDir()));
         }
-        window->Swap();
-        // A software renderer draws behind the loop's back; waiting for it makes each frame's
-        // time the time it really took.
-        if (options.benchmark) window->Finish();
 
         Uint64 now = SDL_GetPerformanceCounter();
         double seconds = static_cast<double>(now - last) / static_cast<double>(frequency);
@@ -173,6 +182,8 @@ int RunWindowed(GameSession& session, const AppOptions& options) {
         engine::Engine::drawHook();
         screenshotSaved = SaveScreenshot(render::Renderer::ReadScreen(drawableW, drawableH), *options.screenshot);
     }
+    // The frame the run ended on is shown, not left behind the window's back.
+    present();
     if (options.benchmark) {
         const render::FrameStats& s = renderer->stats();
         std::printf("%s\n", times.Summary(drawableW, drawableH).c_str());

@@ -189,7 +189,7 @@ void Renderer::EnsureTarget(int width, int height) {
     targetHeight_ = height;
 }
 
-void Renderer::Render(int width, int height) {
+void Renderer::Render(int width, int height, const std::function<void()>& prepared) {
     PassTimes& times = PassTimes::Get();
     times.Mark("game");
     stats_ = {};
@@ -205,6 +205,7 @@ void Renderer::Render(int width, int height) {
     // take that copy (even stretched) on its fast path. A frame showing what the last one
     // showed (a popup over a frozen game) is not drawn again: the kept picture goes on screen.
     const uint64_t key = scene_.Prepare(sceneWidth_, sceneHeight_);
+    if (prepared) prepared();
     const bool same = keepFrames_ && key == lastKey_;
     const bool reuse =
         same && kept_ && keptKey_ == key && targetWidth_ == sceneWidth_ && targetHeight_ == sceneHeight_;

@@ -4,6 +4,7 @@
 // stretched when it is smaller; the UI is then drawn over it at the window's own resolution.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,10 @@ public:
     Renderer();
 
     // Draws the active scenes into the default framebuffer of width x height pixels.
-    void Render(int width, int height);
+    // `prepared`, when given, runs once this frame's scene has been taken in and before the
+    // first thing is drawn: the window shows the last frame there, so that the driver finishes
+    // shading it while this frame was being simulated and taken in.
+    void Render(int width, int height, const std::function<void()>& prepared = {});
     const FrameStats& stats() const { return stats_; }
     // The size the 3-D view was last drawn at.
     int sceneWidth() const { return sceneWidth_; }
