@@ -30,7 +30,7 @@ void main() {
 )";
 
 // The picture alone is a plain filtered read, which a software renderer takes for a copy of
-// its own, many times cheaper than running a shader per pixel.
+// its own, at about half the cost of running a shader per pixel.
 const char* kUpscaleFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uScene;
